@@ -1,0 +1,2 @@
+add_library(nolvira_warnings INTERFACE)
+target_compile_options(nolvira_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
