@@ -1,0 +1,28 @@
+#pragma once
+// A VFS shim over the engine's default VFS that reads the main database file through the page
+// cipher. One instance per connection, registered under a name of its own while it lives.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dac {
+
+class TPageCipher;
+
+class TCipherVfs {
+public:
+    explicit TCipherVfs(std::string_view databaseKey);
+    ~TCipherVfs();  // unregisters; every connection using it must be closed first
+    TCipherVfs(const TCipherVfs&) = delete;
+    TCipherVfs& operator=(const TCipherVfs&) = delete;
+
+    // The name to pass to sqlite3_open_v2.
+    const char* Name() const { return name_.c_str(); }
+
+private:
+    struct Impl;
+    std::string name_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dac
