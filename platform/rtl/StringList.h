@@ -32,12 +32,15 @@ public:
     char QuoteChar = '"';
     bool StrictDelimiter = false;
     // Splits `text` into the entries, replacing them. With StrictDelimiter only the delimiter
-    // separates; otherwise blanks and control characters separate too. A part that starts with
-    // QuoteChar runs to the matching quote, a doubled quote standing for one; the quotes are
-    // removed and the text after the closing quote up to the next separator is appended.
+    // separates; otherwise blanks and control characters separate too (and are skipped around
+    // entries). A part that starts with QuoteChar runs to the closing quote, a doubled quote
+    // standing for one, the quotes removed; text after the closing quote up to the next separator
+    // becomes an entry of its own. A delimiter at the start, at the end or next to another gives
+    // an empty entry; an empty text gives none.
     void SetDelimitedText(std::string_view text);
     // The entries joined with the delimiter, quoting an entry that holds the delimiter, a quote
-    // or (without StrictDelimiter) a blank.
+    // or (without StrictDelimiter) a blank or control character; a lone empty entry is written
+    // as two quotes.
     std::string DelimitedText() const;
 
     auto begin() const { return items_.begin(); }

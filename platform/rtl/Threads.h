@@ -32,6 +32,8 @@ public:
     static void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
 };
 
+// The body never starts from the constructor (the derived part would not exist yet): Start()
+// begins it, whatever CreateSuspended says.
 class TThread {
 public:
     explicit TThread(bool CreateSuspended = true);
@@ -67,6 +69,7 @@ protected:
 private:
     void Body();
 
+    std::mutex handleMutex_;  // a body that frees itself waits until Start has stored thread_
     std::thread thread_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
