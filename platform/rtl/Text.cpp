@@ -24,6 +24,14 @@ std::string UpperCase(std::string_view text) {
     return out;
 }
 
+std::string LowerCase(std::string_view text) {
+    icu::UnicodeString u = FromUtf8(text);
+    u.toLower();
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
 std::string Trim(std::string_view text) {
     std::size_t begin = 0, end = text.size();
     while (begin < end && IsBlank(text[begin])) ++begin;

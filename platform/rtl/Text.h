@@ -8,6 +8,8 @@ namespace rtl {
 
 // Full Unicode upper case under the default locale (ICU). Invalid UTF-8 is replaced, never thrown.
 std::string UpperCase(std::string_view text);
+// Full Unicode lower case under the default locale (ICU), the counterpart of UpperCase.
+std::string LowerCase(std::string_view text);
 // Leading and trailing blanks and control characters (code points up to U+0020) removed.
 std::string Trim(std::string_view text);
 // Number of UTF-16 code units of a UTF-8 text.

@@ -33,6 +33,11 @@ TEST(UpperCase, ReplacesInvalidUtf8InsteadOfThrowing) {
     EXPECT_EQ(out, "A\xEF\xBF\xBD" "B\xEF\xBF\xBD");
 }
 
+TEST(LowerCase, MapsCyrillicAndLatin) {
+    EXPECT_EQ(rtl::LowerCase("ЛИЗИНОПРИЛ Ё Aspirin 5 МГ"), "лизиноприл ё aspirin 5 мг");
+    EXPECT_EQ(rtl::LowerCase(""), "");
+}
+
 class Trimmed : public testing::TestWithParam<TextCase> {};
 
 TEST_P(Trimmed, DropsBlanksAndControlsAtBothEnds) { EXPECT_EQ(rtl::Trim(GetParam().in), GetParam().out); }
