@@ -1,0 +1,46 @@
+#pragma once
+// A vertical menu of items with title and icon, such as a drawer's menu.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Control.h"
+
+namespace ui {
+
+class TfgListMenuItem {
+public:
+    std::string Title;
+    std::string IconName;  // image asset; empty: none
+    bool IsDivider = false;
+    bool Selectable = true;
+    bool Visible = true;
+    TNotifyEvent OnTap;  // Sender: the list menu
+};
+
+class TfgListMenu : public TfgControl {
+public:
+    static constexpr float ItemHeight = 48;
+    static constexpr float DividerHeight = 17;
+
+    explicit TfgListMenu(rtl::TComponent* AOwner);
+    std::string ClassName() const override { return "TfgListMenu"; }
+
+    int ItemCount() const { return static_cast<int>(items_.size()); }
+    TfgListMenuItem* Items(int index) const;  // throws rtl::EListError out of range
+    TfgListMenuItem& AddItem();
+    int SelectedIndex() const { return selected_; }
+
+    // ---- user input (backends, tests): dividers and hidden items take no tap.
+    bool PerformTapItem(int index);
+
+    // "items": [ { "Title": "...", "IconName": "...", "IsDivider": false, "Selectable": false,
+    //              "events": { "OnTap": "..." } }, ... ]
+    bool ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
+
+private:
+    std::vector<std::unique_ptr<TfgListMenuItem>> items_;
+    int selected_ = -1;
+};
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+// The toolbar at the top of a form: title, navigation icon, action buttons.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Control.h"
+
+namespace ui {
+
+class TfgNavigationBarButton {
+public:
+    std::string Title;
+    std::string IconName;  // image asset
+    bool Visible = true;
+    bool Enabled = true;
+    TNotifyEvent OnTap;  // Sender: the navigation bar
+};
+
+// The action buttons, by index in the stored order.
+class TfgNavigationBarButtons {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Throws rtl::EListError for an index out of range.
+    TfgNavigationBarButton* GetItemByIndex(int AIndex) const;
+    TfgNavigationBarButton& Add();
+    void Clear() { items_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TfgNavigationBarButton>> items_;
+};
+
+struct TfgNavigationBarButtonsOptions {
+    std::string NavigationImageName;  // image asset of the navigation icon; empty: no icon
+    TAlphaColor TintColor = TAlphaColorWhite;  // of the navigation icon and action buttons
+    std::string TintColorName;
+};
+
+class TfgNavigationBar : public TfgControl {
+public:
+    static constexpr float DefaultHeight = 56;
+
+    explicit TfgNavigationBar(rtl::TComponent* AOwner);
+    std::string ClassName() const override { return "TfgNavigationBar"; }
+
+    std::string Title;
+    TfgTextSettings TitleSettings;
+    TfgNavigationBarButtonsOptions ButtonsOptions;
+    TfgNavigationBarButtons ActionButtons;
+    TNotifyEvent OnNavigationIconTap;
+
+    // ---- user input (backends, tests)
+    bool PerformNavigationIconTap();
+    bool PerformActionButtonTap(int index);
+
+    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+    // "actionButtons": [ { "Title": "add", "IconName": "outline_add_white", "Visible": true,
+    //                      "events": { "OnTap": "..." } }, ... ]
+    bool ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
+};
+
+}  // namespace ui

@@ -1,0 +1,19 @@
+#pragma once
+// Text measuring through Pango on a Cairo font map: no display needed, the same fonts as the
+// GTK backend draws with.
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Types.h"
+
+namespace ui {
+
+// Pango font description text for `font` ("Sans Bold 14px"); the GTK backend uses it too.
+std::string PangoFontDescription(const TfgFont& font);
+
+// The size of `text` drawn with `settings`: wrapped at `width` when width is not Auto (breaking
+// as settings.LineBreak says), at most settings.MaxLines lines when that is above 0. An empty
+// text measures one line high and 0 wide. Main thread only.
+TSizeF MeasureText(std::string_view text, const TfgTextSettings& settings, float width);
+
+}  // namespace ui
