@@ -19,8 +19,9 @@ public:
     // The name to pass to sqlite3_open_v2.
     const char* Name() const { return name_.c_str(); }
 
+    struct Impl;  // reached by the engine's callbacks
+
 private:
-    struct Impl;
     std::string name_;
     std::unique_ptr<Impl> impl_;
 };

@@ -16,6 +16,7 @@ struct sqlite3;
 namespace dac {
 
 class TLiteClient;
+class TLiteUserFunction;
 class TCipherVfs;
 
 enum class TLiteEncryptionAlgorithm { leBlowfish };
@@ -70,10 +71,13 @@ public:
 
 private:
     friend class TLiteClient;
+    friend class TLiteUserFunction;
     void Attach(TLiteClient* client);
     void Detach(TLiteClient* client);
     void OpenFile();
-    void RegisterUserFunctions();
+    std::vector<TLiteUserFunction*> UserFunctions() const;
+    void RegisterUserFunction(TLiteUserFunction& function);
+    void UnregisterUserFunction(TLiteUserFunction& function);
 
     std::string connectString_;
     std::string database_;
@@ -81,6 +85,12 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<TCipherVfs> vfs_;
     std::vector<TLiteClient*> clients_;
+    struct Registration {
+        TLiteUserFunction* function;
+        std::string name;
+        int argumentCount;
+    };
+    std::vector<Registration> registered_;  // user functions the engine knows while open
 };
 
 }  // namespace dac

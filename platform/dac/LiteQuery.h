@@ -85,7 +85,9 @@ private:
     void SyncParams();
     std::string StatementText() const;  // macros applied
     void RequireActive() const;
-    void BuildFields();
+    void BuildFields(const std::vector<TFieldType>& types);
+    void ReadFieldDecls(const nlohmann::json& value);
+    void ReadMacros(const nlohmann::json& value);
 
     rtl::TStringList sql_;
     bool sqlTouched_ = false;

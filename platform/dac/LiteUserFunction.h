@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dac/DAParams.h"
 #include "platform/dac/DAValue.h"
@@ -16,6 +17,7 @@ public:
     using TExecuteEvent = std::function<void(rtl::TComponent* Sender, TDAParams& Params, TDAValue& ResultValue)>;
 
     explicit TLiteUserFunction(rtl::TComponent* AOwner) : TLiteClient(AOwner) {}
+    ~TLiteUserFunction() override;
 
     std::string FunctionName;
     // Each call stores its arguments here by position before OnExecute runs.
@@ -29,7 +31,9 @@ public:
     bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
 
 private:
+    friend class TLiteConnection;
     TDAParams params_;
+    std::vector<TLiteConnection*> registeredWith_;  // open connections that know this function
 };
 
 }  // namespace dac
