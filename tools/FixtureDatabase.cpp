@@ -1,0 +1,19 @@
+#include "tools/FixtureDatabase.h"
+
+#include "platform/dac/BuildKey.h"
+#include "platform/rtl/Resources.h"
+#include "tools/Packer.h"
+
+namespace packer {
+
+std::vector<unsigned char> BuildFixtureImage(std::string_view sql, std::string_view key) {
+    return EncipherImage(BuildPlainDatabase(sql), key);
+}
+
+std::vector<unsigned char> InstallFixtureDatabase(std::string_view sql) {
+    auto image = BuildFixtureImage(sql, dac::BuildDatabaseKey());
+    rtl::Resources::Install("NVB_base", image);
+    return image;
+}
+
+}  // namespace packer
