@@ -1,0 +1,120 @@
+#include "data/Unit2_DT.h"
+
+#include <functional>
+
+#include "platform/dac/BuildKey.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/Resources.h"
+#include "platform/rtl/Text.h"
+
+TDataModule2* DataModule2 = nullptr;
+
+namespace {
+
+constexpr const char* kLayoutResource = "TDataModule2";
+constexpr const char* kDatabaseResource = "NVB_base";
+constexpr const char* kDatabaseFile = "NVB.db";
+
+}  // namespace
+
+TDataModule2::TDataModule2(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {
+    Name = "DataModule2";
+    dac::RegisterClasses();
+    // The layout binds events by name, so the handlers must be published before it is read.
+    PublishHandlers();
+    rtl::TLayoutReader::ReadRootResource(*this, kLayoutResource);
+    BindComponents();
+}
+
+TDataModule2::~TDataModule2() = default;
+
+void TDataModule2::PublishHandlers() {
+    Methods().Add<void(rtl::TComponent*)>(
+        "LiteConnection1BeforeConnect",
+        [this](rtl::TComponent* Sender) { LiteConnection1BeforeConnect(Sender); });
+    Methods().Add<void(rtl::TComponent*, dac::TDAParams&, dac::TDAValue&)>(
+        "LiteUserFunc_upcaseExecute",
+        [this](rtl::TComponent* Sender, dac::TDAParams& Params, dac::TDAValue& ResultValue) {
+            LiteUserFunc_upcaseExecute(Sender, Params, ResultValue);
+        });
+}
+
+void TDataModule2::BindComponents() {
+    LiteConnection1 = &rtl::Field<dac::TLiteConnection>(*this, "LiteConnection1");
+    LQfree2 = &rtl::Field<dac::TLiteQuery>(*this, "LQfree2");
+    LQ_search = &rtl::Field<dac::TLiteQuery>(*this, "LQ_search");
+    LiteUserFunc_upcase = &rtl::Field<dac::TLiteUserFunction>(*this, "LiteUserFunc_upcase");
+    LQfree1 = &rtl::Field<dac::TLiteQuery>(*this, "LQfree1");
+    LQfree3 = &rtl::Field<dac::TLiteQuery>(*this, "LQfree3");
+    LQfree4 = &rtl::Field<dac::TLiteQuery>(*this, "LQfree4");
+    Q_birs_name = &rtl::Field<dac::TLiteQuery>(*this, "Q_birs_name");
+    Q_zabolev = &rtl::Field<dac::TLiteQuery>(*this, "Q_zabolev");
+    lq_free1 = &rtl::Field<dac::TLiteQuery>(*this, "lq_free1");
+    lq_free2 = &rtl::Field<dac::TLiteQuery>(*this, "lq_free2");
+    LiteScript1 = &rtl::Field<dac::TLiteScript>(*this, "LiteScript1");
+    LiteScript2 = &rtl::Field<dac::TLiteScript>(*this, "LiteScript2");
+}
+
+void TDataModule2::CreateSharedLists() {
+    ownedNoGroop_ = std::make_unique<rtl::TStringList>();
+    ownedGroop_ = std::make_unique<rtl::TStringList>();
+    ownedF1_2_ = std::make_unique<rtl::TStringList>();
+    ownedDictionary_ = std::make_unique<rtl::TDictionary<std::string, bool>>();
+    strf1_1noGroop = ownedNoGroop_.get();
+    strf1_1Groop = ownedGroop_.get();
+    strF1_2 = ownedF1_2_.get();
+    Dictionary = ownedDictionary_.get();
+}
+
+void TDataModule2::LiteConnection1BeforeConnect(rtl::TComponent* Sender) {
+    const std::string documents = rtl::TPath::GetDocumentsPath();
+    {
+        // The stream goes out of scope, and is released, whether or not the save succeeds.
+        rtl::TResourceStream stream(kDatabaseResource);
+        stream.SaveToFile(rtl::TPath::Combine(documents, kDatabaseFile));
+    }
+    const std::string key = dac::BuildDatabaseKey();
+    const std::string path = documents + "/" + kDatabaseFile;
+    LiteConnection1->EncryptionKey(key);
+    // The blanks after the key and before "Direct" are dropped by the connect-string reader.
+    LiteConnection1->ConnectString("Database=" + path + ";Encryption Key=" + key +
+                                   " ;Encryption Algorithm=leBlowfish;Use Unicode=True;Login Prompt=False; Direct=true");
+    LiteConnection1->Options.EncryptionAlgorithm = dac::TLiteEncryptionAlgorithm::leBlowfish;
+    LiteConnection1->Database(path);
+}
+
+void TDataModule2::LiteUserFunc_upcaseExecute(rtl::TComponent* Sender, dac::TDAParams& Params,
+                                              dac::TDAValue& ResultValue) {
+    // AsString gives "" for NULL and the decimal text of a number, so the result is never NULL.
+    ResultValue = rtl::UpperCase(LiteUserFunc_upcase->Params().ParamByName("Value").AsString());
+}
+
+std::string TDataModule2::GroupExpansion(const std::string& name) {
+    dac::TLiteQuery& q = *LQfree3;
+    const std::string upper = rtl::UpperCase(name);
+
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add(" select count(*) from birs WHERE LiteUserFunc_upcase(pole4) = :gruppa");
+    q.ParamByName("gruppa").AsString(upper);
+    q.Open();
+    if (q.Fields(0).AsInteger() == 0) return name;
+
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add("select [mnn] from [vrem_for_grupp] where LiteUserFunc_upcase([gruppa]) = :gruppa");
+    q.SQL().Add("GROUP BY [mnn], [gruppa]");
+    q.ParamByName("gruppa").AsString(rtl::Trim(upper));
+    q.Open();
+    // A group none of whose members the user chose reads as its bare name: "G ()" says nothing.
+    if (q.RecordCount() == 0) return name;
+
+    std::string expanded = name + " (";
+    for (int row = 0; row < q.RecordCount(); ++row) {
+        if (row > 0) expanded += ", ";
+        expanded += q.Fields(0).AsString();
+        q.Next();
+    }
+    expanded += ")";
+    return expanded;
+}
