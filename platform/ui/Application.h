@@ -15,6 +15,8 @@
 
 namespace ui {
 
+class THeadlessBackend;
+
 class TfgApplication : public rtl::TComponent {
 public:
     // Without a backend the application runs headless (THeadlessBackend). Only one application
@@ -67,7 +69,7 @@ public:
 
     TBackend& Backend() { return *backend_; }
     // The backend as the headless one, nullptr under another backend.
-    class THeadlessBackend* Headless();
+    THeadlessBackend* Headless();
 
     // Window size in points (375 x 667 unless the user resizes); a change lays every form out.
     TSizeF WindowSize() const { return windowSize_; }
@@ -91,6 +93,7 @@ private:
     std::vector<TfgForm*> shown_;
     bool launched_ = false;
     bool initialized_ = false;
+    bool committing_ = false;
     TSizeF windowSize_{375, 667};
 };
 

@@ -15,6 +15,10 @@ class TfgCollectionViewStyleItem : public TfgControl {
 public:
     explicit TfgCollectionViewStyleItem(rtl::TComponent* AOwner);
     std::string ClassName() const override { return "TfgCollectionViewStyleItem"; }
+
+private:
+    friend class TfgCollectionView;
+    using TfgControl::SetFrame;
 };
 
 // One bound row as a bind handler receives it.
@@ -65,6 +69,8 @@ public:
     int SelectedIndex() const { return selected_.empty() ? -1 : selected_.front(); }
     const std::vector<int>& SelectedIndexes() const { return selected_; }
     void Select(int index, TfgSelectionMode mode);
+    // Forgets selected rows at `count` and beyond.
+    void Keep(int count);
 
 private:
     std::vector<int> selected_;
@@ -100,6 +106,9 @@ public:
     float ContentHeight() const;
     int ReloadCount() const { return reloadCount_; }
 
+    // Lays `item` out again at the view's width and stacks the rows (Realign of a row).
+    void RealignItem(TfgCollectionViewStyleItem& item);
+
     // ---- user input (backends, tests): a tap on row `index` selects it (as SelectionMode says)
     // and raises OnTapItem.
     bool PerformTapItem(int index);
@@ -109,12 +118,13 @@ public:
     // "itemStyles": [ { "name": "Style-1", "properties": { "Size.Height": 48, ... },
     //                   "children": [ ... ] }, ... ]
     bool ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
-    void ReadLayout(float parentLeft, float parentTop) override;
+    void ReadLayout() override;
 
 protected:
     bool TakesChildNodes() const override { return false; }
 
 private:
+    void Reload();
     const TfgItemStyle& StyleFor(int index);
     void LayoutRow(TfgItemWrapper& row, float width);
     void StackRows();
@@ -125,6 +135,8 @@ private:
     rtl::TComponent* root_ = nullptr;  // where the styles' events bind
     float laidOutWidth_ = -1;
     int reloadCount_ = 0;
+    bool reloading_ = false;
+    bool reloadAgain_ = false;
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // The base of every control: published properties, a Yoga node, children, the tap event.
 // Properties are plain members: a handler sets them directly and the next layout pass (after
 // the event, or Realign) pushes them into the layout and to the backend.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,9 +90,11 @@ public:
     // Pushes the properties into the Yoga node, for this control and those under it.
     virtual void SyncStyle();
     // Reads the computed frames back, for this control and those under it.
-    virtual void ReadLayout(float parentLeft, float parentTop);
+    virtual void ReadLayout();
     // Lays out this control as the root of a layout tree, at the given size (Auto: content).
     void LayoutAsRoot(float width, float height);
+    // A token that expires when the control is destroyed (for callbacks that may outlive it).
+    std::weak_ptr<const void> Alive() const { return alive_; }
     // True for leaves that measure their content.
     virtual bool MeasuresContent() const { return false; }
     // Content measuring of leaves (inside the padding).
@@ -104,8 +107,6 @@ protected:
     // A child whose node the parent places itself (collection-view items) stays out of the
     // Yoga tree; containers that hold such children override this.
     virtual bool TakesChildNodes() const { return true; }
-    // Called by LayoutAsRoot and Realign when the layout around this control is done.
-    virtual void AfterLayout() {}
     void SetFrame(TRectF frame) { frame_ = frame; }
 
 private:
@@ -118,6 +119,7 @@ private:
     std::vector<TfgControl*> children_;
     TRectF frame_;
     std::string lastMeasureKey_;
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 // Stored-layout helpers shared by the controls.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/Backend.h"
 #include "platform/ui/Control.h"
 
 namespace ui {
@@ -55,6 +56,10 @@ public:
 
     bool SetProperty(std::string_view name, const nlohmann::json& value) override;
     bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+
+    // Show and Hide as the animation helper does them; the backend animates.
+    void ShowAnimated(TfgFormAnimation animation, float duration);
+    void HideAnimated(TfgFormAnimation animation, float duration);
 
 private:
     friend class TfgApplication;

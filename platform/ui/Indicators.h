@@ -10,7 +10,7 @@ public:
     float Min = 0;
     float Max = 100;
     float Progress = 0;
-    TAlphaColor Color = 0xFF6200EE;
+    TAlphaColor Color = 0xFF1565C0;
     bool SetProperty(std::string_view name, const nlohmann::json& value) override;
 };
 

@@ -9,11 +9,15 @@
 namespace ui {
 
 // Pango font description text for `font` ("Sans Bold 14px"); the GTK backend uses it too.
-std::string PangoFontDescription(const TfgFont& font);
+std::string FontDescriptionText(const TfgFont& font);
 
 // The size of `text` drawn with `settings`: wrapped at `width` when width is not Auto (breaking
 // as settings.LineBreak says), at most settings.MaxLines lines when that is above 0. An empty
 // text measures one line high and 0 wide. Main thread only.
 TSizeF MeasureText(std::string_view text, const TfgTextSettings& settings, float width);
+
+// What decides the measured size of `text` under `settings`, as one string (controls compare it
+// to know when to measure again).
+std::string TextMeasureKey(std::string_view text, const TfgTextSettings& settings);
 
 }  // namespace ui

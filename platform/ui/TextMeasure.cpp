@@ -1,0 +1,86 @@
+#include "platform/ui/TextMeasure.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+namespace ui {
+
+namespace {
+
+// One font map and context for the whole run, on a Cairo image font map: no display needed.
+PangoContext* Context() {
+    static PangoContext* context = [] {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* ctx = pango_font_map_create_context(map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        // Unhinted metrics: sizes do not depend on the screen's hinting settings.
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(ctx, options);
+        cairo_font_options_destroy(options);
+        return ctx;
+    }();
+    return context;
+}
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+struct FontDeleter {
+    void operator()(::PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+
+}  // namespace
+
+std::string FontDescriptionText(const TfgFont& font) {
+    std::ostringstream out;
+    out << (font.Family.empty() ? "Sans" : font.Family);
+    if (font.Bold) out << " Bold";
+    if (font.Italic) out << " Italic";
+    out << ' ' << font.Size << "px";
+    return out.str();
+}
+
+std::string TextMeasureKey(std::string_view text, const TfgTextSettings& s) {
+    return std::string(text) + '\x1f' + FontDescriptionText(s.Font) + '\x1f' + std::to_string(s.MaxLines) +
+           '\x1f' + std::to_string(static_cast<int>(s.LineBreak)) + '\x1f' + std::to_string(s.LineSpacing);
+}
+
+TSizeF MeasureText(std::string_view text, const TfgTextSettings& settings, float width) {
+    std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_layout_new(Context()));
+    std::unique_ptr<::PangoFontDescription, FontDeleter> font(
+        pango_font_description_from_string(FontDescriptionText(settings.Font).c_str()));
+    pango_layout_set_font_description(layout.get(), font.get());
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    pango_layout_set_spacing(layout.get(), static_cast<int>(settings.LineSpacing * PANGO_SCALE));
+    const bool wraps = !IsAuto(width) && settings.LineBreak != TfgLineBreak::NoWrap;
+    if (wraps) {
+        pango_layout_set_width(layout.get(), static_cast<int>(std::max(1.0f, width) * PANGO_SCALE));
+        pango_layout_set_wrap(layout.get(),
+                              settings.LineBreak == TfgLineBreak::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    }
+
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    float height = static_cast<float>(logical.height);
+    const int lines = pango_layout_get_line_count(layout.get());
+    if (settings.MaxLines > 0 && lines > settings.MaxLines) {
+        // The height of the first MaxLines lines: the top of the line after them.
+        PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+        for (int i = 0; i < settings.MaxLines; ++i) pango_layout_iter_next_line(iter);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        pango_layout_iter_free(iter);
+        height = std::ceil(static_cast<float>(y0) / PANGO_SCALE - settings.LineSpacing);
+    }
+    float measuredWidth = static_cast<float>(logical.width);
+    if (wraps) measuredWidth = std::min(measuredWidth, width);
+    return TSizeF{measuredWidth, height};
+}
+
+}  // namespace ui
