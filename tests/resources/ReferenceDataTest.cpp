@@ -1,0 +1,287 @@
+// The shipped reference database, read through the data module: the names that the statements
+// join on must meet, every text the screens read must be there, and the example list that
+// "Очистить" loads must give a meaningful report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/Unit2_DT.h"
+#include "platform/rtl/Text.h"
+#include "tests/data/DataModuleFixture.h"
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+const char* const kQt = "Препараты удлиняющие QT";
+const char* const kAnticholinergic = "Антихолинергические";
+
+class ReferenceDataTest : public datatest::DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        CreateModule();  // over the embedded shipped database
+    }
+
+    // Every row of `sql`, each column as text; parameters :p0, :p1, ... take `params` in order.
+    std::vector<Row> Rows(const std::string& sql, const std::vector<std::string>& params = {}) {
+        std::lock_guard lock(Module().DatabaseLock());
+        dac::TLiteQuery& q = *Module().LQfree4;
+        q.Close();
+        q.SQL().Clear();
+        q.SQL().Add(sql);
+        for (std::size_t i = 0; i < params.size(); ++i) q.ParamByName("p" + std::to_string(i)).AsString(params[i]);
+        q.Open();
+        std::vector<Row> rows;
+        for (; !q.Eof(); q.Next()) {
+            Row row;
+            for (int c = 0; c < q.FieldCount(); ++c) row.push_back(q.Fields(c).AsString());
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    std::set<std::string> Groups() {
+        std::set<std::string> out;
+        for (const Row& r : Rows("select distinct pole4 from birs where mnn2 = '$'")) out.insert(rtl::UpperCase(r[0]));
+        return out;
+    }
+
+    // The search screen's statement for a typed text.
+    std::vector<Row> Search(const std::string& typed) {
+        return Rows("select distinct replace([mnn_lo], ' + ', '+') as mnn, [torg_lo] from [grls_main3] "
+                    "where [up_case_torg_mnn] like :p0",
+                    {rtl::UpperCase(typed) + "%"});
+    }
+
+    // A name the check can hold: the INN a pick puts into the list (components joined by "+"),
+    // or one component of it. Found when typing its beginning lists such an INN.
+    bool FoundInRegister(const std::string& name) {
+        const std::string wanted = rtl::UpperCase(name);
+        const std::string typed = name.substr(0, name.find('+'));
+        for (const Row& r : Search(typed)) {
+            const std::string inn = rtl::UpperCase(r[0]);
+            if (inn == wanted) return true;
+            std::size_t start = 0;
+            while (true) {
+                std::size_t plus = inn.find('+', start);
+                if (inn.substr(start, plus - start) == wanted) return true;
+                if (plus == std::string::npos) break;
+                start = plus + 1;
+            }
+        }
+        return false;
+    }
+
+    // The working list and the drug-to-group rows as the check run builds them.
+    void BuildWorkingList(const std::vector<std::string>& chosen) {
+        TDataModule2& dm = Module();
+        std::lock_guard lock(dm.DatabaseLock());
+        dm.LiteScript1->Execute();
+        dm.LiteScript2->Execute();
+        std::vector<std::string> additions;
+        for (const std::string& name : chosen) {
+            additions.push_back(name);
+            dac::TLiteQuery& q = *dm.LQfree3;
+            q.Close();
+            q.SQL().Clear();
+            q.SQL().Add("select LiteUserFunc_upcase(pole4), LiteUserFunc_upcase(mnn1) from birs "
+                        "where mnn2 = \"$\" and LiteUserFunc_upcase(mnn1) = LiteUserFunc_upcase(:n)");
+            q.ParamByName("n").AsString(name);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                additions.push_back(q.Fields(0).AsString());
+                dac::TLiteQuery& ins = *dm.LQfree4;
+                ins.Close();
+                ins.SQL().Clear();
+                ins.SQL().Add("INSERT INTO [vrem_for_grupp] ([mnn], [gruppa]) VALUES (:mnn, :gruppa)");
+                ins.ParamByName("mnn").AsString(rtl::Trim(q.Fields(1).AsString()));
+                ins.ParamByName("gruppa").AsString(rtl::Trim(q.Fields(0).AsString()));
+                ins.ExecSQL();
+            }
+        }
+        std::vector<std::string> list;
+        for (const std::string& a : additions) {
+            std::string u = rtl::UpperCase(a);
+            list.erase(std::remove(list.begin(), list.end(), u), list.end());
+            list.push_back(u);
+        }
+        dm.strf1_1Groop->Clear();
+        for (const std::string& e : list) dm.strf1_1Groop->Add(e);
+    }
+};
+
+TEST_F(ReferenceDataTest, RegisterKeysAreTheUpperCaseOfTradeNameOrInn) {
+    const std::vector<Row> rows = Rows("select mnn_lo, torg_lo, up_case_torg_mnn from grls_main3");
+    EXPECT_GE(rows.size(), 500u);
+    for (const Row& r : rows) {
+        std::set<std::string> allowed{rtl::UpperCase(r[1]), rtl::UpperCase(r[0])};
+        for (std::size_t start = 0, end;; start = end + 3) {
+            end = r[0].find(" + ", start);
+            allowed.insert(rtl::UpperCase(r[0].substr(start, end - start)));
+            if (end == std::string::npos) break;
+        }
+        EXPECT_TRUE(allowed.count(r[2])) << r[0] << " / " << r[1] << " keyed " << r[2];
+    }
+}
+
+TEST_F(ReferenceDataTest, SearchFindsByTheBeginningOfTradeNameOrInn) {
+    struct Case { const char* typed; const char* inn; const char* trade; };
+    for (const Case& c : {Case{"корд", "Амиодарон", "Кордарон"}, Case{"амиод", "Амиодарон", "Кордарон"},
+                          Case{"плакв", "Гидроксихлорохин", "Плаквенил"}, Case{"дексд", "Дексмедетомидин", "Дексдор"},
+                          Case{"ритон", "Лопинавир+Ритонавир", "Калетра"}, Case{"КАЛЕ", "Лопинавир+Ритонавир", "Калетра"}}) {
+        const std::vector<Row> found = Search(c.typed);
+        EXPECT_TRUE(std::count(found.begin(), found.end(), Row{c.inn, c.trade})) << c.typed;
+    }
+}
+
+TEST_F(ReferenceDataTest, EveryDrugTheStatementsJoinOnIsInTheRegister) {
+    const std::set<std::string> groups = Groups();
+    std::set<std::string> names;
+    for (const Row& r : Rows("select mnn1, mnn2, tip_criteriya from birs where ifnull(mnn2, '') <> '*'")) {
+        const int type = std::stoi(r[2]);
+        if (type != 2) names.insert(r[0]);
+        if ((type == 0 && r[1] != "$") || type == 2 || type == 4) names.insert(r[1]);
+    }
+    for (const Row& r : Rows("select LS from p450_1")) names.insert(r[0]);
+    ASSERT_GT(names.size(), 150u);
+    for (const std::string& name : names) {
+        if (groups.count(rtl::UpperCase(name))) continue;
+        EXPECT_TRUE(FoundInRegister(name)) << name;
+    }
+}
+
+TEST_F(ReferenceDataTest, GroupsHaveRegisteredMembersAndAreNamedByFindings) {
+    const std::set<std::string> groups = Groups();
+    EXPECT_GE(groups.size(), 15u);
+    EXPECT_TRUE(groups.count(rtl::UpperCase(kQt)));
+    EXPECT_TRUE(groups.count(rtl::UpperCase(kAnticholinergic)));
+    for (const Row& r : Rows("select mnn1, tip_criteriya from birs where mnn2 = '$'")) {
+        EXPECT_TRUE(FoundInRegister(r[0])) << r[0];
+        EXPECT_EQ(r[1], "0") << r[0];  // so that a drug paired with its own group is skipped in either order
+    }
+    std::set<std::string> named;
+    for (const Row& r : Rows("select mnn1, mnn2 from birs where tip_criteriya in (0, 4) and ifnull(mnn2, '') not in ('$', '*')")) {
+        named.insert(rtl::UpperCase(r[0]));
+        named.insert(rtl::UpperCase(r[1]));
+    }
+    for (const std::string& g : groups) {
+        if (g != rtl::UpperCase(kQt) && g != rtl::UpperCase(kAnticholinergic)) {
+            EXPECT_TRUE(named.count(g)) << g << " is named by no finding";
+        }
+    }
+}
+
+TEST_F(ReferenceDataTest, QtAndAnticholinergicRowsPrintTheDrugInTheThirdColumn) {
+    struct Case { const char* group; const char* tail; };
+    for (const Case& c : {Case{kQt, ") and tip_criteriya = 0 and [pole4] = 'Препараты удлиняющие QT' "},
+                          Case{kAnticholinergic, ") and pole4 = 'Антихолинергические' "}}) {
+        const std::vector<Row> members = Rows("select mnn1 from birs where mnn2 = '$' and pole4 = :p0", {c.group});
+        EXPECT_GE(members.size(), 10u) << c.group;
+        for (const Row& m : members) {
+            const std::vector<Row> rows =
+                Rows(std::string("select * from [birs] where LiteUserFunc_upcase([mnn1]) in (:p0") + c.tail,
+                     {rtl::UpperCase(m[0])});
+            ASSERT_EQ(rows.size(), 1u) << m[0];
+            EXPECT_EQ(rtl::UpperCase(rows[0][2]), rtl::UpperCase(m[0]));
+        }
+    }
+}
+
+TEST_F(ReferenceDataTest, NotesAreFoundForTheUpperCaseEntry) {
+    const std::vector<Row> notes = Rows("select id, mnn1, effect from birs where pole4 = '*'");
+    EXPECT_GE(notes.size(), 20u);
+    for (const Row& n : notes) {
+        EXPECT_TRUE(FoundInRegister(n[1])) << n[1];
+        const std::vector<Row> found = Rows("select [id], [mnn1], [mnn2], [effect], [pole4] from birs "
+                                            "where [mnn1] like :p0 and [pole4] = \"*\"",
+                                            {rtl::UpperCase(n[1]) + "%"});
+        ASSERT_FALSE(found.empty()) << n[1];
+        EXPECT_EQ(found[0][0], n[0]) << n[1];
+        EXPECT_FALSE(n[2].empty());
+    }
+}
+
+TEST_F(ReferenceDataTest, InteractionsHaveEffectsAndArePairedOnce) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    const std::vector<Row> rows = Rows("select mnn1, mnn2, effect from birs where tip_criteriya = 0 "
+                                       "and ifnull(mnn2, '') not in ('$', '*')");
+    EXPECT_GE(rows.size(), 400u);
+    for (const Row& r : rows) {
+        EXPECT_FALSE(rtl::Trim(r[2]).empty()) << r[0] << " + " << r[1];
+        std::string a = rtl::UpperCase(r[0]), b = rtl::UpperCase(r[1]);
+        if (b < a) std::swap(a, b);
+        EXPECT_TRUE(pairs.insert({a, b}).second) << r[0] << " + " << r[1] << " twice";
+    }
+}
+
+TEST_F(ReferenceDataTest, CytochromeNamesAreUniqueAndIsoenzymesWellFormed) {
+    const std::regex isoenzyme("CYP[0-9][A-Z][0-9]{1,2}");
+    std::set<std::string> seen;
+    const std::vector<Row> rows = Rows("select LS, metabol, inhibitor, inductor, inf, inf_text from p450_1");
+    EXPECT_GE(rows.size(), 120u);
+    for (const Row& r : rows) {
+        EXPECT_TRUE(seen.insert(rtl::UpperCase(r[0])).second) << r[0];
+        for (int c = 1; c <= 3; ++c) {
+            if (r[c] == "-") continue;
+            for (std::size_t start = 0, end;; start = end + 1) {
+                end = r[c].find(',', start);
+                EXPECT_TRUE(std::regex_match(rtl::Trim(r[c].substr(start, end - start)), isoenzyme)) << r[0] << ": " << r[c];
+                if (end == std::string::npos) break;
+            }
+        }
+        EXPECT_EQ(r[4] == "1", !r[5].empty()) << r[0];
+    }
+}
+
+TEST_F(ReferenceDataTest, ScreensFindTheirTexts) {
+    for (const char* id : {"3", "4", "5"}) {
+        const std::vector<Row> rows = Rows(std::string(" SELECT * FROM [info] where id = '") + id + "'   ");
+        ASSERT_EQ(rows.size(), 1u) << id;
+        EXPECT_NE(rows[0][1].find("<p>"), std::string::npos) << id;
+    }
+    const std::vector<Row> history = Rows("SELECT * FROM history  ");
+    EXPECT_GE(history.size(), 5u);
+    for (const Row& h : history)
+        for (int c = 1; c <= 3; ++c) EXPECT_FALSE(h[static_cast<std::size_t>(c)].empty());
+    EXPECT_EQ(Rows("select id from birs_opisanie where id between 1 and 5").size(), 5u);
+}
+
+TEST_F(ReferenceDataTest, ExampleDrugsGiveAMeaningfulReport) {
+    BuildWorkingList({"Гидроксихлорохин", "Амиодарон", "Дексмедетомидин", "Атазанавир"});
+    std::string report;
+    {
+        std::lock_guard lock(Module().DatabaseLock());
+        report = Module().birs0Execute("", 6, 10).MyHtmls1;
+    }
+    for (const char* piece : {"Гидроксихлорохин + Амиодарон", "Амиодарон + Дексмедетомидин",
+                              "Амиодарон + Атазанавир", " Совместный приём 2 препаратов ( ГИДРОКСИХЛОРОХИН, АМИОДАРОН)",
+                              "<br>Обратите внимание: ",
+                              R"(<font color ="#0000FF" > <b> Взаимодействия на уровне цитохрома P450.)",
+                              "повышение концентрации (ингибирование изофермента CYP3A4 препаратом Атазанавир)"})
+        EXPECT_NE(report.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(report.find("взаимодействий не найдено"), std::string::npos);
+}
+
+TEST_F(ReferenceDataTest, ClearanceRowsAreReadAsThresholdsAndRanges) {
+    BuildWorkingList({"Ривароксабан", "Габапентин", "Леветирацетам"});
+    Module().klir = "20";
+    std::string report;
+    {
+        std::lock_guard lock(Module().DatabaseLock());
+        report = Module().birs5Execute("", 6, 10).MyHtmls1;
+    }
+    EXPECT_NE(report.find("Ривароксабан, клиренс креатинина от  15 и до 50"), std::string::npos) << report;
+    EXPECT_NE(report.find("Габапентин, клиренс креатинина менее  60"), std::string::npos);
+    EXPECT_NE(report.find("Леветирацетам, клиренс креатинина менее  80"), std::string::npos);
+}
+
+}  // namespace
