@@ -17,7 +17,7 @@ TfgButton::TfgButton(rtl::TComponent* AOwner) : TfgControl(AOwner) {
     TextSettings.Font.Bold = true;
 }
 
-bool TfgButton::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgButton::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     std::string_view rest;
     if (name == "Text") Text = props::String(value);
     else if (name == "Kind") {
@@ -30,7 +30,7 @@ bool TfgButton::SetProperty(std::string_view name, const nlohmann::json& value) 
     else if (name == "IconTintColor") IconTintColor = props::Color(value);
     else if (name == "IconTintColorName") IconTintColor = props::ColorAsset(value);
     else if (detail::SplitPrefix(name, "TextSettings", rest)) return props::SetTextSettings(TextSettings, rest, value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 

@@ -23,7 +23,7 @@ public:
     TfgTextSettings TextSettings;
     TAlphaColor IconTintColor = TAlphaColorNull;  // null: the icon's own colours
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
     bool MeasuresContent() const override { return true; }
     TSizeF MeasureContent(float width, TfgMeasuringSpecification widthSpec, float height,
                           TfgMeasuringSpecification heightSpec) override;

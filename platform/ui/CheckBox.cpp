@@ -21,18 +21,18 @@ bool TfgCheckBox::PerformToggle() {
     return true;
 }
 
-bool TfgCheckBox::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgCheckBox::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     std::string_view rest;
     if (name == "Text") Text = props::String(value);
     else if (name == "IsChecked") IsChecked = props::Bool(value);
     else if (detail::SplitPrefix(name, "TextSettings", rest)) return props::SetTextSettings(TextSettings, rest, value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 
-bool TfgCheckBox::BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
+bool TfgCheckBox::BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
     if (event == "OnChanged") return props::Bind(OnChanged, handler, root);
-    return TfgControl::BindEvent(event, handler, root);
+    return TfgControl::BindControlEvent(event, handler, root);
 }
 
 TSizeF TfgCheckBox::MeasureContent(float width, TfgMeasuringSpecification widthSpec, float,

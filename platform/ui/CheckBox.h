@@ -23,8 +23,8 @@ public:
     // ---- user input (backends, tests)
     bool PerformToggle();
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
-    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
+    bool BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
     bool MeasuresContent() const override { return true; }
     TSizeF MeasureContent(float width, TfgMeasuringSpecification widthSpec, float height,
                           TfgMeasuringSpecification heightSpec) override;

@@ -155,7 +155,7 @@ bool TfgCollectionView::PerformTapItem(int index) {
     return true;
 }
 
-bool TfgCollectionView::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgCollectionView::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     if (name == "SelectionMode") {
         std::string m = props::String(value);
         if (m == "None") SelectionMode = TfgSelectionMode::None;
@@ -164,19 +164,19 @@ bool TfgCollectionView::SetProperty(std::string_view name, const nlohmann::json&
         else throw rtl::EReadError("'" + m + "' is not a selection mode");
         return true;
     }
-    return TfgControl::SetProperty(name, value);
+    return TfgControl::SetControlProperty(name, value);
 }
 
-bool TfgCollectionView::BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
+bool TfgCollectionView::BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
     if (event == "OnGetItemCount") return props::Bind(OnGetItemCount, handler, root);
     if (event == "OnGetItemStyle") return props::Bind(OnGetItemStyle, handler, root);
     if (event == "OnBindItem") return props::Bind(OnBindItem, handler, root);
     if (event == "OnTapItem") return props::Bind(OnTapItem, handler, root);
-    return TfgControl::BindEvent(event, handler, root);
+    return TfgControl::BindControlEvent(event, handler, root);
 }
 
-bool TfgCollectionView::ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) {
-    if (key != "itemStyles") return TfgControl::ReadSpecial(key, value, root);
+bool TfgCollectionView::ReadControlSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) {
+    if (key != "itemStyles") return TfgControl::ReadControlSpecial(key, value, root);
     if (!value.is_array()) throw rtl::EReadError("itemStyles of " + detail::NameOf(*this) + " is not an array");
     root_ = &root;
     styles_.clear();

@@ -113,11 +113,11 @@ public:
     // and raises OnTapItem.
     bool PerformTapItem(int index);
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
-    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
+    bool BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
     // "itemStyles": [ { "name": "Style-1", "properties": { "Size.Height": 48, ... },
     //                   "children": [ ... ] }, ... ]
-    bool ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
+    bool ReadControlSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
     void ReadLayout() override;
 
 protected:

@@ -440,7 +440,45 @@ bool TfgControl::PerformTap() {
     return true;
 }
 
-bool TfgControl::SetProperty(std::string_view name, const nlohmann::json& v) {
+namespace {
+std::string Describe(const TfgControl& c) {
+    return (c.Name.empty() ? std::string("<unnamed>") : c.Name) + " (" + c.ClassName() + ")";
+}
+}  // namespace
+
+bool TfgControl::SetProperty(std::string_view name, const nlohmann::json& value) {
+    try {
+        return SetControlProperty(name, value);
+    } catch (const rtl::EReadError& e) {
+        throw rtl::EReadError("Property '" + std::string(name) + "' of " + Describe(*this) + ": " + e.Message());
+    } catch (const nlohmann::json::exception& e) {
+        throw rtl::EReadError("Property '" + std::string(name) + "' of " + Describe(*this) + ": " + e.what());
+    }
+}
+
+bool TfgControl::BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
+    try {
+        return BindControlEvent(event, handler, root);
+    } catch (const rtl::EReadError& e) {
+        throw rtl::EReadError("Event '" + std::string(event) + "' of " + Describe(*this) + ": " + e.Message());
+    }
+}
+
+bool TfgControl::ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) {
+    try {
+        return ReadControlSpecial(key, value, root);
+    } catch (const rtl::EReadError& e) {
+        throw rtl::EReadError("'" + std::string(key) + "' of " + Describe(*this) + ": " + e.Message());
+    } catch (const nlohmann::json::exception& e) {
+        throw rtl::EReadError("'" + std::string(key) + "' of " + Describe(*this) + ": " + e.what());
+    }
+}
+
+bool TfgControl::ReadControlSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) {
+    return rtl::TComponent::ReadSpecial(key, value, root);
+}
+
+bool TfgControl::SetControlProperty(std::string_view name, const nlohmann::json& v) {
     std::string_view rest;
     if (name == "Visible") Visible = props::Bool(v);
     else if (name == "Enabled") Enabled = props::Bool(v);
@@ -471,7 +509,7 @@ bool TfgControl::SetProperty(std::string_view name, const nlohmann::json& v) {
     return true;
 }
 
-bool TfgControl::BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
+bool TfgControl::BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
     if (event == "OnTap") return props::Bind(OnTap, handler, root);
     return rtl::TComponent::BindEvent(event, handler, root);
 }

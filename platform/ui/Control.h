@@ -80,10 +80,12 @@ public:
     // Returns false when the control could not take the input (hidden or disabled).
     bool PerformTap();
 
-    // ---- stored layout
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
-    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+    // ---- stored layout. A fault names the control and the property or event; classes extend
+    // SetControlProperty and BindControlEvent.
+    bool SetProperty(std::string_view name, const nlohmann::json& value) final;
+    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) final;
     void InsertChild(rtl::TComponent& child) override;
+    bool ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) final;
 
     // ---- layout engine (the layer's own; backends read frames only)
     YGNode* Node() const { return node_; }
@@ -104,6 +106,9 @@ public:
     virtual std::string MeasureKey() const { return {}; }
 
 protected:
+    virtual bool SetControlProperty(std::string_view name, const nlohmann::json& value);
+    virtual bool BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root);
+    virtual bool ReadControlSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root);
     // A child whose node the parent places itself (collection-view items) stays out of the
     // Yoga tree; containers that hold such children override this.
     virtual bool TakesChildNodes() const { return true; }

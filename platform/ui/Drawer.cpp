@@ -52,9 +52,9 @@ bool TfgDrawerLayout::PerformTapOutside() {
     return true;
 }
 
-bool TfgDrawerLayout::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgDrawerLayout::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     if (name == "Locked") Locked = props::Bool(value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 

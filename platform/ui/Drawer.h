@@ -32,7 +32,7 @@ public:
     // A tap outside the open drawer closes it.
     bool PerformTapOutside();
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
 
 private:
     bool opened_ = false;

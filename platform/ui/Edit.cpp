@@ -60,7 +60,7 @@ bool TfgEdit::PerformBackspace() {
     return PerformTextChange(Text.substr(0, cut));
 }
 
-bool TfgEdit::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgEdit::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     std::string_view rest;
     if (name == "Text") Text = props::String(value);
     else if (name == "TextPrompt") TextPrompt = props::String(value);
@@ -72,13 +72,13 @@ bool TfgEdit::SetProperty(std::string_view name, const nlohmann::json& value) {
         else throw rtl::EReadError("'" + t + "' is not a spell-checking type");
     } else if (name == "ShowVirtualKeyboardOnFocus") ShowVirtualKeyboardOnFocus = props::Bool(value);
     else if (detail::SplitPrefix(name, "TextSettings", rest)) return props::SetTextSettings(TextSettings, rest, value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 
-bool TfgEdit::BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
+bool TfgEdit::BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
     if (event == "OnChanging") return props::Bind(OnChanging, handler, root);
-    return TfgControl::BindEvent(event, handler, root);
+    return TfgControl::BindControlEvent(event, handler, root);
 }
 
 TSizeF TfgEdit::MeasureContent(float, TfgMeasuringSpecification, float, TfgMeasuringSpecification) {

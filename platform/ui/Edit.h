@@ -33,8 +33,8 @@ public:
     // The user deleted the last character.
     bool PerformBackspace();
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
-    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
+    bool BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
     bool MeasuresContent() const override { return true; }
     TSizeF MeasureContent(float width, TfgMeasuringSpecification widthSpec, float height,
                           TfgMeasuringSpecification heightSpec) override;

@@ -93,18 +93,18 @@ void TfgForm::Layout() {
     if (auto* backend = detail::CurrentBackend()) backend->FormLaidOut(*this);
 }
 
-bool TfgForm::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgForm::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     // The size a form was designed at; a form always takes the window's size.
     if (name == "Width" || name == "Height") return true;
-    return TfgControl::SetProperty(name, value);
+    return TfgControl::SetControlProperty(name, value);
 }
 
-bool TfgForm::BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
+bool TfgForm::BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
     if (event == "OnCreate") return props::Bind(OnCreate, handler, root);
     if (event == "OnShow") return props::Bind(OnShow, handler, root);
     if (event == "OnHide") return props::Bind(OnHide, handler, root);
     if (event == "OnDestroy") return props::Bind(OnDestroy, handler, root);
-    return TfgControl::BindEvent(event, handler, root);
+    return TfgControl::BindControlEvent(event, handler, root);
 }
 
 }  // namespace ui

@@ -54,8 +54,8 @@ public:
                                }));
     }
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
-    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
+    bool BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
 
     // Show and Hide as the animation helper does them; the backend animates.
     void ShowAnimated(TfgFormAnimation animation, float duration);

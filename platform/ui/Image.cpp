@@ -8,7 +8,7 @@ namespace ui {
 
 TfgImage::TfgImage(rtl::TComponent* AOwner) : TfgControl(AOwner) {}
 
-bool TfgImage::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgImage::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     if (name == "ImageName") ImageName = props::ImageAsset(value);
     else if (name == "ScaleMode") {
         std::string mode = props::String(value);
@@ -19,7 +19,7 @@ bool TfgImage::SetProperty(std::string_view name, const nlohmann::json& value) {
         else throw rtl::EReadError("'" + mode + "' is not a scale mode");
     } else if (name == "TintColor") TintColor = props::Color(value);
     else if (name == "TintColorName") TintColor = props::ColorAsset(value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 

@@ -16,7 +16,7 @@ public:
     TfgImageScaleMode ScaleMode = TfgImageScaleMode::AspectFit;
     TAlphaColor TintColor = TAlphaColorNull;  // null: the image's own colours
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
 };
 
 }  // namespace ui

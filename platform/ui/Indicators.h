@@ -11,7 +11,7 @@ public:
     float Max = 100;
     float Progress = 0;
     TAlphaColor Color = 0xFF1565C0;
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
 };
 
 class TfgActivityIndicator : public TfgControl {
@@ -19,7 +19,7 @@ public:
     explicit TfgActivityIndicator(rtl::TComponent* AOwner);
     std::string ClassName() const override { return "TfgActivityIndicator"; }
     bool IsAnimating = false;
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
 };
 
 }  // namespace ui

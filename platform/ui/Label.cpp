@@ -9,11 +9,11 @@ namespace ui {
 
 TfgLabel::TfgLabel(rtl::TComponent* AOwner) : TfgControl(AOwner) {}
 
-bool TfgLabel::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgLabel::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     std::string_view rest;
     if (name == "Text") Text = props::String(value);
     else if (detail::SplitPrefix(name, "TextSettings", rest)) return props::SetTextSettings(TextSettings, rest, value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 

@@ -13,7 +13,7 @@ public:
     std::string Text;
     TfgTextSettings TextSettings;
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
     bool MeasuresContent() const override { return true; }
     TSizeF MeasureContent(float width, TfgMeasuringSpecification widthSpec, float height,
                           TfgMeasuringSpecification heightSpec) override;

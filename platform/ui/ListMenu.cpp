@@ -33,8 +33,8 @@ bool TfgListMenu::PerformTapItem(int index) {
     return true;
 }
 
-bool TfgListMenu::ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) {
-    if (key != "items") return TfgControl::ReadSpecial(key, value, root);
+bool TfgListMenu::ReadControlSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) {
+    if (key != "items") return TfgControl::ReadControlSpecial(key, value, root);
     if (!value.is_array()) throw rtl::EReadError("items of " + detail::NameOf(*this) + " is not an array");
     items_.clear();
     for (const auto& entry : value) {

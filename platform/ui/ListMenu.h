@@ -36,7 +36,7 @@ public:
 
     // "items": [ { "Title": "...", "IconName": "...", "IsDivider": false, "Selectable": false,
     //              "events": { "OnTap": "..." } }, ... ]
-    bool ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
+    bool ReadControlSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
 
 private:
     std::vector<std::unique_ptr<TfgListMenuItem>> items_;

@@ -49,7 +49,7 @@ bool TfgNavigationBar::PerformActionButtonTap(int index) {
     return true;
 }
 
-bool TfgNavigationBar::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgNavigationBar::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     std::string_view rest;
     if (name == "Title") Title = props::String(value);
     else if (detail::SplitPrefix(name, "TitleSettings", rest)) return props::SetTextSettings(TitleSettings, rest, value);
@@ -59,17 +59,17 @@ bool TfgNavigationBar::SetProperty(std::string_view name, const nlohmann::json& 
     else if (name == "ButtonsOptions.TintColorName") {
         ButtonsOptions.TintColor = props::ColorAsset(value);
         ButtonsOptions.TintColorName = props::String(value);
-    } else return TfgControl::SetProperty(name, value);
+    } else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 
-bool TfgNavigationBar::BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
+bool TfgNavigationBar::BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
     if (event == "OnNavigationIconTap") return props::Bind(OnNavigationIconTap, handler, root);
-    return TfgControl::BindEvent(event, handler, root);
+    return TfgControl::BindControlEvent(event, handler, root);
 }
 
-bool TfgNavigationBar::ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) {
-    if (key != "actionButtons") return TfgControl::ReadSpecial(key, value, root);
+bool TfgNavigationBar::ReadControlSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) {
+    if (key != "actionButtons") return TfgControl::ReadControlSpecial(key, value, root);
     if (!value.is_array()) throw rtl::EReadError("actionButtons of " + detail::NameOf(*this) + " is not an array");
     ActionButtons.Clear();
     for (const auto& entry : value) {

@@ -53,11 +53,11 @@ public:
     bool PerformNavigationIconTap();
     bool PerformActionButtonTap(int index);
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
-    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
+    bool BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
     // "actionButtons": [ { "Title": "add", "IconName": "outline_add_white", "Visible": true,
     //                      "events": { "OnTap": "..." } }, ... ]
-    bool ReadSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
+    bool ReadControlSpecial(std::string_view key, const nlohmann::json& value, rtl::TComponent& root) override;
 };
 
 }  // namespace ui

@@ -11,9 +11,9 @@ namespace ui {
 
 TfgPage::TfgPage(rtl::TComponent* AOwner) : TfgControl(AOwner) {}
 
-bool TfgPage::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgPage::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     if (name == "Title") Title = props::String(value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 
@@ -92,7 +92,7 @@ bool TfgPageControl::PerformSwipe(int direction) {
     return true;
 }
 
-bool TfgPageControl::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgPageControl::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     if (name == "PageIndex") pageIndex_ = value.get<int>();  // checked once the pages are read
     else if (name == "SwipeEnabled") SwipeEnabled = props::Bool(value);
     else if (name == "TabsPosition") {
@@ -101,13 +101,13 @@ bool TfgPageControl::SetProperty(std::string_view name, const nlohmann::json& va
         else if (p == "Bottom") TabsPosition = TfgTabsPosition::Bottom;
         else if (p == "Invisible") TabsPosition = TfgTabsPosition::Invisible;
         else throw rtl::EReadError("'" + p + "' is not a tabs position");
-    } else return TfgControl::SetProperty(name, value);
+    } else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 
-bool TfgPageControl::BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
+bool TfgPageControl::BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) {
     if (event == "OnChanged") return props::Bind(OnChanged, handler, root);
-    return TfgControl::BindEvent(event, handler, root);
+    return TfgControl::BindControlEvent(event, handler, root);
 }
 
 void TfgPageControl::Loaded() {

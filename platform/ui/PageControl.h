@@ -9,7 +9,7 @@ public:
     explicit TfgPage(rtl::TComponent* AOwner);
     std::string ClassName() const override { return "TfgPage"; }
     std::string Title;  // on the tab strip
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
     void SyncStyle() override;  // every page fills its page control
 };
 
@@ -40,8 +40,8 @@ public:
     bool PerformSelectTab(int index);
     bool PerformSwipe(int direction);  // +1: next visible page, -1: previous
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
-    bool BindEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
+    bool BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;
     void Loaded() override;
 
 private:

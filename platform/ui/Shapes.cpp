@@ -34,32 +34,32 @@ TfgLayout::TfgLayout(rtl::TComponent* AOwner) : TfgControl(AOwner) {}
 
 TfgCardPanel::TfgCardPanel(rtl::TComponent* AOwner) : TfgControl(AOwner) {}
 
-bool TfgCardPanel::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgCardPanel::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     std::string_view rest;
     if (detail::SplitPrefix(name, "Fill", rest)) return SetFill(Fill, rest, value);
     if (name == "CornerRadius") CornerRadius = props::Float(value);
     else if (name == "Elevation") Elevation = props::Float(value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 
 TfgRectangle::TfgRectangle(rtl::TComponent* AOwner) : TfgControl(AOwner) {}
 
-bool TfgRectangle::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgRectangle::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     std::string_view rest;
     if (detail::SplitPrefix(name, "Fill", rest)) return SetFill(Fill, rest, value);
     if (detail::SplitPrefix(name, "Stroke", rest)) return SetStroke(Stroke, rest, value);
     if (name == "CornerRadius") CornerRadius = props::Float(value);
-    else return TfgControl::SetProperty(name, value);
+    else return TfgControl::SetControlProperty(name, value);
     return true;
 }
 
 TfgLine::TfgLine(rtl::TComponent* AOwner) : TfgControl(AOwner) { Size.Height = 1; }
 
-bool TfgLine::SetProperty(std::string_view name, const nlohmann::json& value) {
+bool TfgLine::SetControlProperty(std::string_view name, const nlohmann::json& value) {
     std::string_view rest;
     if (detail::SplitPrefix(name, "Stroke", rest)) return SetStroke(Stroke, rest, value);
-    return TfgControl::SetProperty(name, value);
+    return TfgControl::SetControlProperty(name, value);
 }
 
 }  // namespace ui

@@ -29,7 +29,7 @@ public:
     TfgFill Fill;
     float CornerRadius = 4;
     float Elevation = 2;
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
 };
 
 class TfgRectangle : public TfgControl {
@@ -39,7 +39,7 @@ public:
     TfgFill Fill;
     TfgStroke Stroke;
     float CornerRadius = 0;
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
 };
 
 // A horizontal divider drawn along the middle of its frame.
@@ -48,7 +48,7 @@ public:
     explicit TfgLine(rtl::TComponent* AOwner);
     std::string ClassName() const override { return "TfgLine"; }
     TfgStroke Stroke;
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
 };
 
 }  // namespace ui

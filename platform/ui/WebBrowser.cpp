@@ -23,8 +23,8 @@ void TfgWebBrowser::ScrollTop(bool AAnimated) {
 
 void TfgWebBrowser::PerformScroll(float y) { scrollY_ = y < 0 ? 0 : y; }
 
-bool TfgWebBrowser::SetProperty(std::string_view name, const nlohmann::json& value) {
-    return TfgControl::SetProperty(name, value);
+bool TfgWebBrowser::SetControlProperty(std::string_view name, const nlohmann::json& value) {
+    return TfgControl::SetControlProperty(name, value);
 }
 
 }  // namespace ui

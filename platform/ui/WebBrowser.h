@@ -24,7 +24,7 @@ public:
     // ---- user input (backends, tests): the user scrolled to `y`.
     void PerformScroll(float y);
 
-    bool SetProperty(std::string_view name, const nlohmann::json& value) override;
+    bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
 
 private:
     std::string html_;

@@ -119,7 +119,9 @@ TEST_F(ControlsTest, RowsStackAndAWrappingNameMakesItsRowTaller) {
     EXPECT_FLOAT_EQ(list->ContentHeight(), row(0).Height * 2 + row(1).Height);
     // The row of one line is the line plus 16 high.
     auto* label = list->Items(0)->GetControlByLookupName<ui::TfgLabel>("drug");
-    EXPECT_FLOAT_EQ(row(0).Height, label->Height() + 16);
+    ui::TSizeF line = label->MeasureSize(ui::TfgMeasuringSpecification::Fixed, label->Width(),
+                                         ui::TfgMeasuringSpecification::Unspecified, 0);
+    EXPECT_FLOAT_EQ(row(0).Height, line.Height + 16);
     // The minus image is 30 by 30, centred in its row.
     auto* minus = list->Items(0)->GetControlByLookupName<ui::TfgImage>("minus");
     EXPECT_FLOAT_EQ(minus->Width(), 30);

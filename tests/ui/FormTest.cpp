@@ -144,7 +144,7 @@ TEST_F(FormTest, ShowFormDoesNothingForTheTopMostForm) {
     ui::TfgAnimationHelper::ShowForm(p2, {ui::TfgAnimationOption::StartFromCurrent}, 0);
     ui::TfgAnimationHelper::ShowForm(p2, {ui::TfgAnimationOption::StartFromCurrent}, 0);
     EXPECT_EQ(journal, (std::vector<std::string>{"P2.show"}));
-    EXPECT_EQ(Backend().Count(ui::TBackendEventKind::FormAnimated, p2->Name), 1);
+    EXPECT_EQ(Backend().Count(ui::TBackendEventKind::FormAnimated, "TProbe2"), 1);
 }
 
 TEST_F(FormTest, HideModalFormWithReleaseOnFinishFreesTheFormAfterTheEvent) {
@@ -223,6 +223,39 @@ TEST_F(FormTest, BadStoredLayoutNamesThePlaceOfTheFault) {
         std::string message = e.what();
         EXPECT_NE(message.find("fgLabel1"), std::string::npos) << message;
         EXPECT_NE(message.find("No Such"), std::string::npos) << message;
+    }
+}
+
+TEST_F(FormTest, FaultsInSpecialEntriesNameTheirControl) {
+    struct Case {
+        const char* layout;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({ "children": [ { "class": "TfgListMenu", "name": "fgListMenu1",
+              "items": [ { "Title": "Справка", "events": { "OnTap": "NoSuchHandler" } } ] } ] })",
+         "fgListMenu1"},
+        {R"({ "children": [ { "class": "TfgNavigationBar", "name": "fgNavigationBar1",
+              "actionButtons": [ { "Title": "add", "IconName": "no such icon" } ] } ] })",
+         "fgNavigationBar1"},
+        {R"({ "children": [ { "class": "TfgCollectionView", "name": "fgCollectionView1",
+              "itemStyles": [ { "name": "Style-1", "children": [ { "class": "TfgLabel", "name": "fgLabel9",
+                                "properties": { "TextSettings.MaxLines": "ten" } } ] } ] } ] })",
+         "fgLabel9"},
+        {R"({ "children": [ { "class": "TfgButton", "name": "fgButton7", "events": { "OnTap": "NoSuchHandler" } } ] })",
+         "fgButton7"},
+    };
+    app->FinishLaunching();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        InstallLayout("TProbe1", c.layout);
+        TProbe1* p1 = nullptr;
+        try {
+            app->CreateForm(p1);
+            ADD_FAILURE() << "creation should fail";
+        } catch (const rtl::EReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
     }
 }
 

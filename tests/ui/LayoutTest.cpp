@@ -19,7 +19,7 @@ constexpr const char* kProbeLayout = R"({
     { "class": "TfgLayout", "name": "B", "properties": { "Flex.Grow": 1, "Flex.Direction": "Row", "Padding": 6 },
       "children": [
         { "class": "TfgLayout", "name": "B1", "properties": { "Flex.Grow": 1 } },
-        { "class": "TfgLayout", "name": "B2", "properties": { "Flex.Grow": 2, "MaxSize.Height": 100, "Flex.AlignSelf": "Center" } }
+        { "class": "TfgLayout", "name": "B2", "properties": { "Flex.Grow": 2, "Height": 300, "MaxSize.Height": 100, "Flex.AlignSelf": "Center" } }
       ] },
     { "class": "TfgLayout", "name": "C", "properties": { "Height": 50, "MaxSize.Height": 40 } },
     { "class": "TfgLayout", "name": "D", "properties": { "Height": 10, "MinSize.Height": 60 } },
