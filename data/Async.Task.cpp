@@ -31,7 +31,7 @@ bool TAsyncThreadLink::Running() {
 // --- TAsyncThread ---
 
 TAsyncThread::TAsyncThread(std::shared_ptr<TAsyncThreadLink> link)
-    : rtl::TThread(true), link_(std::move(link)) {
+    : rtl::TThread(true), link_(link ? std::move(link) : std::make_shared<TAsyncThreadLink>()) {
     link_->Attach(this);
 }
 

@@ -50,7 +50,7 @@ private:
 
 class TAsyncThread : public rtl::TThread {
 public:
-    // Created suspended; `link` learns when the body ends.
+    // Created suspended; `link` (a new one when empty) learns when the body ends.
     explicit TAsyncThread(std::shared_ptr<TAsyncThreadLink> link);
     ~TAsyncThread() override;
 
