@@ -35,8 +35,10 @@ struct MainQueue {
 };
 
 MainQueue& Main() {
-    static MainQueue queue;
-    return queue;
+    // Never destroyed: a thread that frees itself may still post or signal while the process
+    // runs its static destructors.
+    static MainQueue* queue = new MainQueue;
+    return *queue;
 }
 
 thread_local TThread* currentThread = nullptr;
