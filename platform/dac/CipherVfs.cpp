@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dac/DAError.h"
+#include "platform/dac/DecipheredImage.h"
 #include "platform/dac/PageCipher.h"
 
 namespace dac {
@@ -24,11 +25,16 @@ struct TCipherVfs::Impl {
 
 namespace {
 
+// Files up to this size are read whole at open and deciphered in memory (the shipped database
+// is about 3 MB); larger ones page by page as the engine asks.
+constexpr sqlite3_int64 kWholeFileLimit = 64 << 20;
+
 // The main database file: our header, then the file of the default VFS right behind it.
 struct CipherFile {
     sqlite3_file base;
     const TPageCipher* cipher;
-    sqlite3_int64 size;  // taken at open; the file is only read
+    sqlite3_int64 size;                 // taken at open; the file is only read
+    detail::TDecipheredImage* image;    // owned; this struct lives in the engine's memory
 };
 
 sqlite3_file* Inner(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<CipherFile*>(f) + 1); }
@@ -51,6 +57,9 @@ int ReadPage(CipherFile* f, sqlite3_file* inner, std::uint32_t number, unsigned 
 }
 
 int xClose(sqlite3_file* file) {
+    auto* f = reinterpret_cast<CipherFile*>(file);
+    delete f->image;
+    f->image = nullptr;
     sqlite3_file* inner = Inner(file);
     return inner->pMethods ? inner->pMethods->xClose(inner) : SQLITE_OK;
 }
@@ -58,6 +67,7 @@ int xClose(sqlite3_file* file) {
 int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     auto* f = reinterpret_cast<CipherFile*>(file);
     sqlite3_file* inner = Inner(file);
+    if (f->image) return f->image->Read(buffer, amount, offset);
     auto* out = static_cast<unsigned char*>(buffer);
     const auto page = static_cast<sqlite3_int64>(kPageSize);
     if (amount == static_cast<int>(kPageSize) && offset % page == 0)
@@ -114,6 +124,20 @@ bool LooksEnciphered(sqlite3_file* inner, sqlite3_int64 size) {
     return sqlite3_int64{pages} * static_cast<sqlite3_int64>(kPageSize) == size;
 }
 
+int ReadWhole(CipherFile* f, sqlite3_file* inner) {
+    try {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(f->size));
+        const int rc = inner->pMethods->xRead(inner, bytes.data(), static_cast<int>(f->size), 0);
+        if (rc != SQLITE_OK) return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
+        f->image = new detail::TDecipheredImage(*f->cipher, std::move(bytes));
+        return SQLITE_OK;
+    } catch (const std::bad_alloc&) {
+        return SQLITE_NOMEM;
+    } catch (...) {
+        return SQLITE_IOERR;
+    }
+}
+
 int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     sqlite3_vfs* root = Root(vfs);
     if ((flags & SQLITE_OPEN_MAIN_DB) == 0) return root->xOpen(root, name, file, flags, outFlags);
@@ -126,6 +150,7 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
     f->cipher = &ImplOf(vfs)->cipher;
     rc = inner->pMethods->xFileSize(inner, &f->size);
     if (rc == SQLITE_OK && !LooksEnciphered(inner, f->size)) rc = SQLITE_NOTADB;
+    if (rc == SQLITE_OK && f->size <= kWholeFileLimit) rc = ReadWhole(f, inner);
     if (rc != SQLITE_OK) {
         inner->pMethods->xClose(inner);
         f->base.pMethods = nullptr;

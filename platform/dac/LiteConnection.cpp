@@ -44,8 +44,8 @@ TLiteEncryptionAlgorithm ParseAlgorithm(const std::string& value) {
 }
 
 std::string CannotOpen(const std::string& path, const std::string& reason) {
-    return "Cannot open or decipher the database file '" + path +
-           "' (wrong key, damaged or truncated file, or not a database): " + reason;
+    return "The database file '" + path +
+           "' cannot be opened or deciphered (wrong key, damaged or truncated file, or not a database): " + reason;
 }
 
 void CallUserFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {

@@ -149,6 +149,37 @@ TEST_P(BadFileTest, OpenFailsWithAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Big enough that the file is deciphered in many chunks, by helper threads and by the reader.
+TEST(PageCipher, ALargeFileReadsTheSameEncipheredAsPlain) {
+    const char* sql = R"sql(
+CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, b TEXT);
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 6000)
+INSERT INTO t SELECT x, hex(x * 2654435761 % 4294967296) || printf('%.150c', 'a'), 'строка ' || x FROM n;
+CREATE INDEX tb ON t (b);
+)sql";
+    ScratchFolder folder;
+    const auto plain = packer::BuildPlainDatabase(sql);
+    ASSERT_GT(plain.size(), 1000u * 1024u);
+    WriteBytes(folder.File("plain.db"), plain);
+    WriteBytes(folder.File("enciphered.db"), packer::EncipherImage(plain, "k"));
+    const std::string probe =
+        "SELECT count(*) || ':' || sum(length(a)) || ':' || max(a) || ':' || min(b) || ':' || "
+        "(SELECT group_concat(id) FROM (SELECT id FROM t WHERE b > 'строка 5990' ORDER BY b)) FROM t";
+    auto read = [&](const std::string& file, const std::string& key) {
+        TLiteConnection connection(nullptr);
+        connection.Database(folder.File(file));
+        connection.EncryptionKey(key);
+        TLiteQuery q(nullptr);
+        q.Connection(&connection);
+        q.SQL().Add(probe);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const std::string expected = read("plain.db", "");
+    ASSERT_FALSE(expected.empty());
+    for (int run = 0; run < 5; ++run) EXPECT_EQ(read("enciphered.db", "k"), expected);
+}
+
 TEST(PageCipher, DamageBeyondPageOneFailsTheStatementThatReadsIt) {
     ScratchFolder folder;
     auto image = packer::InstallFixtureDatabase(kFixtureSql);
