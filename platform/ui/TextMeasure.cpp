@@ -84,3 +84,8 @@ TSizeF MeasureText(std::string_view text, const TfgTextSettings& settings, float
 }
 
 }  // namespace ui
+
+// Fontconfig keeps its configuration and caches for the life of the process and frees them
+// never; the leak checker of sanitizer builds is told so here, where the fonts are first used.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

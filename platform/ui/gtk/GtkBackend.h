@@ -1,0 +1,65 @@
+#pragma once
+// The desktop backend: one GTK 4 window on which the shown forms lie over one another, every
+// control of a form mounted as a native widget at its layout frame, the web browser a WebKitGTK
+// view. User input reaches the model through the same Perform... calls that tests make.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Backend.h"
+#include "platform/ui/Types.h"
+
+namespace ui::gtk {
+
+struct TGtkBackendOptions {
+    std::string Title = "Nolvira";
+};
+
+class TGtkBackend final : public TBackend {
+public:
+    explicit TGtkBackend(TGtkBackendOptions options = {});
+    ~TGtkBackend() override;
+    TGtkBackend(const TGtkBackend&) = delete;
+    TGtkBackend& operator=(const TGtkBackend&) = delete;
+
+    // Opens the display on first use; throws rtl::Exception when there is none.
+    void Run(TfgApplication& app) override;
+    void Terminate() override;
+    void WakeUp() override;
+
+    void FormShown(TfgForm& form, TfgFormAnimation animation, float duration) override;
+    void FormHidden(TfgForm& form, TfgFormAnimation animation, float duration) override;
+    void FormLaidOut(TfgForm& form) override;
+    void AnimateForm(TfgForm& form, TfgFormAnimation animation, float duration,
+                     std::function<void()> finished) override;
+    void ControlDestroyed(TfgControl& control) override;
+    void WebViewHTMLLoaded(TfgWebBrowser& view, const std::string& html, const std::string& baseUrl) override;
+    void WebViewScrollTop(TfgWebBrowser& view, bool animated) override;
+    void DrawerOpened(TfgDrawerLayout& layout, bool animated) override;
+    void DrawerClosed(TfgDrawerLayout& layout, bool animated) override;
+    void PageChanged(TfgPageControl& control, bool animated) override;
+    void KeyboardShown(TfgControl* focused) override;
+    void KeyboardHidden() override;
+    void FocusChanged(TfgControl* focused) override;
+    void OpenURL(const std::string& url) override;
+
+    // ---- for tests and diagnostics; main thread only.
+    // True once the window is mapped and has painted at least one frame.
+    bool WindowPresented() const;
+    // Frames painted since the window was created.
+    long FramesPainted() const;
+    // Where the point `local` of `control` (points from its top-left corner) lies in the
+    // coordinates of the native window; nullopt while the control is not on screen.
+    std::optional<TPointF> WindowPoint(const TfgControl& control, TPointF local) const;
+    // The X11 id of the window (0 on other display servers, or before the window exists).
+    unsigned long NativeWindowId() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The backend a desktop application runs on.
+std::unique_ptr<TBackend> CreateGtkBackend(TGtkBackendOptions options = {});
+
+}  // namespace ui::gtk

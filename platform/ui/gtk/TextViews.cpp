@@ -1,0 +1,195 @@
+#include <gtk/gtk.h>
+
+#include "platform/ui/TextMeasure.h"
+#include "platform/ui/gtk/Views.h"
+
+namespace ui::gtk {
+
+namespace {
+
+// What decides how a text looks, as one string (a change re-applies the attributes).
+std::string TextKey(const std::string& text, const TfgTextSettings& s) {
+    return TextMeasureKey(text, s) + '\x1f' + std::to_string(s.FontColor) + '\x1f' +
+           std::to_string(static_cast<int>(s.HorzAlign)) + std::to_string(static_cast<int>(s.VertAlign));
+}
+
+void SetAttributes(GtkLabel* label, const TfgTextSettings& settings) {
+    PangoAttrList* attributes = TextAttributes(settings);
+    gtk_label_set_attributes(label, attributes);
+    pango_attr_list_unref(attributes);
+}
+
+void SetIcon(GtkPicture* picture, GdkTexture* texture) {
+    if (gtk_picture_get_paintable(picture) != GDK_PAINTABLE(texture))
+        gtk_picture_set_paintable(picture, texture ? GDK_PAINTABLE(texture) : nullptr);
+    gtk_widget_set_visible(GTK_WIDGET(picture), texture != nullptr);
+}
+
+GtkPicture* NewIcon(int size) {
+    GtkWidget* picture = gtk_picture_new();
+    gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
+    gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_CONTAIN);
+    gtk_widget_set_size_request(picture, size, size);
+    gtk_widget_set_valign(picture, GTK_ALIGN_CENTER);
+    return GTK_PICTURE(picture);
+}
+
+}  // namespace
+
+// ---- label
+
+TLabelView::TLabelView(TViewServices& services, TfgLabel& label)
+    : TControlView(services, label), label_(label), widget_(GTK_LABEL(gtk_label_new(nullptr))) {
+    SetContent(GTK_WIDGET(widget_));
+}
+
+void TLabelView::SyncContent() {
+    std::string key = TextKey(label_.Text, label_.TextSettings);
+    if (key == shown_) return;
+    shown_ = std::move(key);
+    gtk_label_set_text(widget_, label_.Text.c_str());
+    SetAttributes(widget_, label_.TextSettings);
+    ApplyTextLayout(widget_, label_.TextSettings, false);
+}
+
+// ---- button
+
+TButtonView::TButtonView(TViewServices& services, TfgButton& button)
+    : TControlView(services, button), button_(button), button_widget_(gtk_button_new()),
+      icon_(NewIcon(static_cast<int>(TfgButton::IconSize))), text_(GTK_LABEL(gtk_label_new(nullptr))) {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, static_cast<int>(TfgButton::IconSpacing));
+    gtk_widget_set_halign(row, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(row, GTK_ALIGN_CENTER);
+    gtk_box_append(GTK_BOX(row), GTK_WIDGET(icon_));
+    gtk_box_append(GTK_BOX(row), GTK_WIDGET(text_));
+    gtk_label_set_ellipsize(text_, PANGO_ELLIPSIZE_END);
+    gtk_button_set_child(GTK_BUTTON(button_widget_), row);
+    gtk_widget_set_focus_on_click(button_widget_, FALSE);
+    Listen<void, GtkButton*>(button_widget_, "clicked",
+                             [this](GtkButton*) { PostInput([this] { button_.PerformTap(); }); });
+    SetContent(button_widget_);
+}
+
+void TButtonView::SyncContent() {
+    const bool flat = button_.Kind != TfgButtonKind::Contained;
+    if (gtk_widget_has_css_class(button_widget_, "flat") != flat) {
+        if (flat) gtk_widget_add_css_class(button_widget_, "flat");
+        else gtk_widget_remove_css_class(button_widget_, "flat");
+    }
+    const int size = static_cast<int>(TfgButton::IconSize) * Scale();
+    SetIcon(icon_, button_.IconName.empty() ? nullptr
+                                            : Services().Textures.Get(button_.IconName, size, size,
+                                                                      TImageFit::Contain, button_.IconTintColor));
+    std::string key = TextKey(button_.Text, button_.TextSettings);
+    if (key == shown_) return;
+    shown_ = std::move(key);
+    gtk_label_set_text(text_, button_.Text.c_str());
+    gtk_widget_set_visible(GTK_WIDGET(text_), !button_.Text.empty());
+    SetAttributes(text_, button_.TextSettings);
+}
+
+// ---- edit
+
+TEditView::TEditView(TViewServices& services, TfgEdit& edit)
+    : TControlView(services, edit), edit_(edit), entry_(GTK_ENTRY(gtk_entry_new())) {
+    gtk_editable_set_width_chars(GTK_EDITABLE(entry_), 1);
+    Listen<void, GtkEditable*>(entry_, "changed", [this](GtkEditable*) { UserChanged(); });
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    Listen<void, GtkEventControllerFocus*>(focus, "enter", [this](GtkEventControllerFocus*) {
+        PostInput([this] {
+            if (!edit_.IsFocused()) edit_.SetFocus();
+        });
+    });
+    Listen<void, GtkEventControllerFocus*>(focus, "leave", [this](GtkEventControllerFocus*) {
+        PostInput([this] {
+            // The focus went elsewhere: the phone's keyboard would go down with it.
+            if (edit_.IsFocused() && !HasFocus()) {
+                TfgVirtualKeyboard::SetFocused(nullptr);
+                TfgVirtualKeyboard::Hide();
+            }
+        });
+    });
+    gtk_widget_add_controller(GTK_WIDGET(entry_), focus);
+    SetContent(GTK_WIDGET(entry_));
+}
+
+void TEditView::UserChanged() {
+    if (updating_) return;
+    // Each edit goes to the model with the text it left; until the model has seen them all,
+    // the entry keeps what the user typed.
+    ++pendingEdits_;
+    std::string text = gtk_editable_get_text(GTK_EDITABLE(entry_));
+    PostInput([this, text = std::move(text)] {
+        --pendingEdits_;
+        if (text != edit_.Text) edit_.PerformTextChange(text);
+    });
+}
+
+void TEditView::Focus() {
+    if (!HasFocus()) gtk_widget_grab_focus(GTK_WIDGET(entry_));
+}
+
+bool TEditView::HasFocus() const {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(entry_));
+    if (!root) return false;
+    GtkWidget* focus = gtk_root_get_focus(root);
+    return focus && (focus == GTK_WIDGET(entry_) || gtk_widget_is_ancestor(focus, GTK_WIDGET(entry_)));
+}
+
+void TEditView::SyncContent() {
+    if (pendingEdits_ == 0 && edit_.Text != gtk_editable_get_text(GTK_EDITABLE(entry_))) {
+        // The program's text raises nothing.
+        updating_ = true;
+        gtk_editable_set_text(GTK_EDITABLE(entry_), edit_.Text.c_str());
+        gtk_editable_set_position(GTK_EDITABLE(entry_), -1);
+        updating_ = false;
+    }
+    std::string key = TextKey(edit_.TextPrompt, edit_.TextSettings) + '\x1f' +
+                      std::to_string(static_cast<int>(edit_.SpellCheckingType));
+    if (key == shown_) return;
+    shown_ = std::move(key);
+    gtk_entry_set_placeholder_text(entry_, edit_.TextPrompt.c_str());
+    PangoAttrList* attributes = TextAttributes(edit_.TextSettings);
+    gtk_entry_set_attributes(entry_, attributes);
+    pango_attr_list_unref(attributes);
+    float x = 0;
+    if (edit_.TextSettings.HorzAlign == TfgTextHorzAlign::Center) x = 0.5f;
+    if (edit_.TextSettings.HorzAlign == TfgTextHorzAlign::Trailing) x = 1;
+    gtk_entry_set_alignment(entry_, x);
+    GtkInputHints hints = GTK_INPUT_HINT_NONE;
+    if (edit_.SpellCheckingType == TfgSpellCheckingType::No) hints = GTK_INPUT_HINT_NO_SPELLCHECK;
+    if (edit_.SpellCheckingType == TfgSpellCheckingType::Yes) hints = GTK_INPUT_HINT_SPELLCHECK;
+    gtk_entry_set_input_hints(entry_, hints);
+}
+
+// ---- check box
+
+TCheckBoxView::TCheckBoxView(TViewServices& services, TfgCheckBox& box)
+    : TControlView(services, box), box_(box), check_(GTK_CHECK_BUTTON(gtk_check_button_new())),
+      text_(GTK_LABEL(gtk_label_new(nullptr))) {
+    gtk_label_set_ellipsize(text_, PANGO_ELLIPSIZE_END);
+    gtk_label_set_xalign(text_, 0);
+    gtk_check_button_set_child(check_, GTK_WIDGET(text_));
+    Listen<void, GtkCheckButton*>(check_, "toggled", [this](GtkCheckButton*) {
+        if (updating_) return;
+        PostInput([this] {
+            if (gtk_check_button_get_active(check_) != box_.IsChecked) box_.PerformToggle();
+        });
+    });
+    SetContent(GTK_WIDGET(check_));
+}
+
+void TCheckBoxView::SyncContent() {
+    if (gtk_check_button_get_active(check_) != box_.IsChecked) {
+        updating_ = true;
+        gtk_check_button_set_active(check_, box_.IsChecked);
+        updating_ = false;
+    }
+    std::string key = TextKey(box_.Text, box_.TextSettings);
+    if (key == shown_) return;
+    shown_ = std::move(key);
+    gtk_label_set_text(text_, box_.Text.c_str());
+    SetAttributes(text_, box_.TextSettings);
+}
+
+}  // namespace ui::gtk

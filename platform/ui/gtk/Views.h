@@ -1,0 +1,305 @@
+#pragma once
+// The views of each kind of control.
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UI.h"
+#include "platform/ui/gtk/ControlView.h"
+#include "platform/ui/gtk/Tween.h"
+
+namespace ui::gtk {
+
+// The view that fits `control`'s class.
+std::unique_ptr<TControlView> MakeView(TViewServices& services, TfgControl& control);
+
+// ---- text and input (TextViews.cpp)
+
+class TLabelView : public TControlView {
+public:
+    TLabelView(TViewServices& services, TfgLabel& label);
+
+protected:
+    void SyncContent() override;
+
+private:
+    TfgLabel& label_;
+    GtkLabel* widget_;
+    std::string shown_;
+};
+
+class TButtonView : public TControlView {
+public:
+    TButtonView(TViewServices& services, TfgButton& button);
+
+protected:
+    void SyncContent() override;
+    bool WantsTap() const override { return false; }  // the button's own click
+
+private:
+    TfgButton& button_;
+    GtkWidget* button_widget_;
+    GtkPicture* icon_;
+    GtkLabel* text_;
+    std::string shown_;
+};
+
+class TEditView : public TControlView {
+public:
+    TEditView(TViewServices& services, TfgEdit& edit);
+    // Gives the entry the keyboard focus.
+    void Focus();
+    bool HasFocus() const;
+
+protected:
+    void SyncContent() override;
+
+private:
+    void UserChanged();
+    TfgEdit& edit_;
+    GtkEntry* entry_;
+    int pendingEdits_ = 0;  // user edits not yet handed to the model
+    bool updating_ = false;
+    std::string shown_;
+};
+
+class TCheckBoxView : public TControlView {
+public:
+    TCheckBoxView(TViewServices& services, TfgCheckBox& box);
+
+protected:
+    void SyncContent() override;
+    bool WantsTap() const override { return false; }
+
+private:
+    TfgCheckBox& box_;
+    GtkCheckButton* check_;
+    GtkLabel* text_;
+    bool updating_ = false;
+    std::string shown_;
+};
+
+// ---- pictures, shapes and indicators (ShapeViews.cpp)
+
+class TImageView : public TControlView {
+public:
+    TImageView(TViewServices& services, TfgImage& image);
+
+protected:
+    void SyncContent() override;
+
+private:
+    TfgImage& image_;
+    GtkPicture* picture_;
+};
+
+class TRectangleView : public TControlView {
+public:
+    TRectangleView(TViewServices& services, TfgRectangle& rectangle);
+
+protected:
+    std::string ExtraCss() const override;
+
+private:
+    TfgRectangle& rectangle_;
+};
+
+class TCardView : public TControlView {
+public:
+    TCardView(TViewServices& services, TfgCardPanel& card);
+
+protected:
+    std::string ExtraCss() const override;
+
+private:
+    TfgCardPanel& card_;
+};
+
+class TLineView : public TControlView {
+public:
+    TLineView(TViewServices& services, TfgLine& line);
+
+protected:
+    TPixelRect ContentRect() const override;
+    std::string ExtraCss() const override;
+
+private:
+    TfgLine& line_;
+};
+
+class TProgressView : public TControlView {
+public:
+    TProgressView(TViewServices& services, TfgProgressBar& bar);
+
+protected:
+    void SyncContent() override;
+    std::string ExtraCss() const override;
+
+private:
+    TfgProgressBar& bar_;
+    GtkProgressBar* widget_;
+};
+
+class TSpinnerView : public TControlView {
+public:
+    TSpinnerView(TViewServices& services, TfgActivityIndicator& indicator);
+
+protected:
+    void SyncContent() override;
+
+private:
+    TfgActivityIndicator& indicator_;
+    GtkSpinner* spinner_;
+};
+
+// ---- bars and menus (BarViews.cpp)
+
+class TNavigationBarView : public TControlView {
+public:
+    TNavigationBarView(TViewServices& services, TfgNavigationBar& bar);
+
+protected:
+    void SyncContent() override;
+
+private:
+    void BuildActions();
+    TfgNavigationBar& bar_;
+    GtkWidget* row_;
+    GtkWidget* navigation_;
+    GtkPicture* navigationIcon_;
+    GtkLabel* title_;
+    std::vector<GtkWidget*> actions_;
+    std::string shownTitle_;
+};
+
+class TListMenuView : public TControlView {
+public:
+    TListMenuView(TViewServices& services, TfgListMenu& menu);
+
+protected:
+    void SyncContent() override;
+
+private:
+    std::string Signature() const;
+    void Build();
+    TfgListMenu& menu_;
+    GtkWidget* column_;
+    std::vector<GtkWidget*> rows_;
+    std::string built_;
+};
+
+// ---- containers (ContainerViews.cpp)
+
+class TDrawerLayoutView : public TControlView {
+public:
+    TDrawerLayoutView(TViewServices& services, TfgDrawerLayout& layout);
+    // Slides the drawer open or closed (at once when not animated or not on screen).
+    void Slide(bool open, bool animated);
+
+    GtkWidget* BeforeChild(const TfgControl& child, GtkWidget* previous) override;
+    bool ShowsChild(const TfgControl& child) const override;
+    double ChildOffset(const TfgControl& child) const override;
+    void ChildSynced(TfgControl& child, TControlView& view) override;
+    void ChildrenSynced() override;
+
+protected:
+    void SyncContent() override;
+
+private:
+    void ApplyProgress();
+    void ApplyScrim();
+    TfgDrawerLayout& layout_;
+    GtkWidget* scrim_;
+    TWeakWidget drawerBox_;
+    TPixelRect drawerFrame_;
+    double progress_ = 0;  // 0 closed, 1 open
+    std::unique_ptr<TTween> tween_;
+    bool swiping_ = false;
+};
+
+class TPageControlView : public TControlView {
+public:
+    TPageControlView(TViewServices& services, TfgPageControl& control);
+    // The program moved to another page: slide to it when animated.
+    void PageChanged(bool animated);
+
+    bool ShowsChild(const TfgControl& child) const override;
+    double ChildOffset(const TfgControl& child) const override;
+    void ChildSynced(TfgControl& child, TControlView& view) override;
+    void ChildrenSynced() override;
+
+protected:
+    void SyncContent() override;
+
+private:
+    void ApplySlide();
+    void SyncTabs();
+    TfgPageControl& control_;
+    const TfgControl* shownPage_ = nullptr;
+    // The slide between two pages.
+    const TfgControl* from_ = nullptr;
+    const TfgControl* to_ = nullptr;
+    int direction_ = 1;
+    double progress_ = 1;
+    std::unique_ptr<TTween> tween_;
+    std::map<const TfgControl*, std::unique_ptr<TWeakWidget>> pageBoxes_;
+    std::map<const TfgControl*, TPixelRect> pageFrames_;
+    GtkWidget* tabs_ = nullptr;
+    std::string tabTitles_;
+    bool updatingTabs_ = false;
+};
+
+class TCollectionViewView : public TControlView {
+public:
+    TCollectionViewView(TViewServices& services, TfgCollectionView& view);
+
+    GtkWidget* ChildArea() const override { return rows_; }
+    GtkWidget* ChildAnchor() const override { return nullptr; }
+    std::vector<TfgControl*> ChildControls() const override;
+    void ChildSynced(TfgControl& child, TControlView& view) override;
+
+protected:
+    void SyncContent() override;
+    bool WantsTap() const override { return false; }  // rows take the taps
+
+private:
+    TfgCollectionView& view_;
+    GtkWidget* rows_;
+    int nextRow_ = 0;
+};
+
+// One row of a collection view.
+class TRowView : public TControlView {
+public:
+    TRowView(TViewServices& services, TfgCollectionViewStyleItem& item);
+    void SetSelected(bool selected);
+
+protected:
+    bool WantsTap() const override { return true; }
+    void Tapped() override;
+
+private:
+    bool selected_ = false;
+};
+
+// ---- the web browser (WebView.cpp)
+
+class TWebView : public TControlView {
+public:
+    TWebView(TViewServices& services, TfgWebBrowser& browser);
+    void ScrollTop(bool animated);
+
+protected:
+    void SyncContent() override;
+
+private:
+    TfgWebBrowser& browser_;
+    GtkWidget* web_;
+    int loadedCount_ = 0;
+    bool smooth_ = false;
+};
+
+}  // namespace ui::gtk
