@@ -72,13 +72,27 @@ TEST_F(EventsTest, FailingShowHandlerLeavesTheFormShownAndTheCallerGoesOn) {
     EXPECT_NE(log.find("query failed"), std::string::npos) << log;
 }
 
-TEST_F(EventsTest, WorkerResultsArriveThroughTheQueue) {
-    rtl::TThread* worker = rtl::TThread::CreateAnonymousThread([this] {
+// A worker that hands its result to the main thread, as the check's worker does.
+class TReportWorker : public rtl::TThread {
+public:
+    explicit TReportWorker(ui::TfgWebBrowser& view) : rtl::TThread(true), view_(view) {}
+
+protected:
+    void Execute() override {
         std::string report = "<p>report</p>";
-        rtl::TThread::Queue(nullptr, [this, report] { form->fgWebBrowser1->LoadHTML(report, ""); });
-    });
-    worker->Start();
-    ASSERT_TRUE(app->ProcessUntil([this] { return form->fgWebBrowser1->HTML() == "<p>report</p>"; }));
+        ui::TfgWebBrowser* view = &view_;
+        Queue(this, [view, report] { view->LoadHTML(report, ""); });
+    }
+
+private:
+    ui::TfgWebBrowser& view_;
+};
+
+TEST_F(EventsTest, WorkerResultsArriveThroughTheQueue) {
+    TReportWorker worker(*form->fgWebBrowser1);
+    worker.Start();
+    EXPECT_TRUE(app->ProcessUntil([this] { return form->fgWebBrowser1->HTML() == "<p>report</p>"; }));
+    worker.WaitFor();
 }
 
 }  // namespace
