@@ -40,8 +40,8 @@ void TfgForm::ShowAnimated(TfgFormAnimation animation, float duration) {
     const bool wasShown = IsShown();
     app.FormShown(*this);  // on top either way
     if (wasShown) return;
-    Layout();
     app.Backend().FormShown(*this, animation, duration);
+    Layout();
     Dispatch(detail::NameOf(*this) + ".OnShow", [this] {
         TNotifyEvent handler = OnShow;
         if (handler) handler(this);

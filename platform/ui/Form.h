@@ -53,6 +53,14 @@ public:
                                    return (self->*method)(std::forward<A>(args)...);
                                }));
     }
+    template <class C, class R, class... A>
+    void Publish(std::string name, R (C::*method)(A...) const) {
+        const C* self = static_cast<const C*>(this);
+        Methods().Add<R(A...)>(std::move(name),
+                               std::function<R(A...)>([self, method](A... args) -> R {
+                                   return (self->*method)(std::forward<A>(args)...);
+                               }));
+    }
 
     bool SetControlProperty(std::string_view name, const nlohmann::json& value) override;
     bool BindControlEvent(std::string_view event, std::string_view handler, rtl::TComponent& root) override;

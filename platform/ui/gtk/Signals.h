@@ -36,7 +36,7 @@ private:
 template <class R, class... A>
 gulong Connect(gpointer instance, const char* signal, std::type_identity_t<std::function<R(A...)>> fn) {
     auto slot = std::make_unique<TSlot<R, A...>>(std::move(fn));
-    return g_signal_connect_data(instance, signal, G_CALLBACK(&TSlot<R, A...>::Call), slot.release(),
+    return g_signal_connect_data(instance, signal, G_CALLBACK((&TSlot<R, A...>::Call)), slot.release(),
                                  &TSlot<R, A...>::Free, GConnectFlags(0));
 }
 

@@ -13,6 +13,8 @@ struct NvStage {
     gpointer data;
     int width;
     int height;
+    int naturalWidth;
+    int naturalHeight;
 };
 
 struct NvStageClass {
@@ -26,9 +28,11 @@ GQuark OffsetQuark() {
     return quark;
 }
 
-void nv_stage_measure(GtkWidget*, GtkOrientation, int, int* minimum, int* natural, int* minimumBaseline,
-                      int* naturalBaseline) {
-    *minimum = *natural = 0;
+void nv_stage_measure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum, int* natural,
+                      int* minimumBaseline, int* naturalBaseline) {
+    auto* self = reinterpret_cast<NvStage*>(widget);
+    *minimum = 0;
+    *natural = orientation == GTK_ORIENTATION_HORIZONTAL ? self->naturalWidth : self->naturalHeight;
     *minimumBaseline = *naturalBaseline = -1;
 }
 
@@ -69,6 +73,7 @@ void nv_stage_init(NvStage* self) {
     self->resized = nullptr;
     self->data = nullptr;
     self->width = self->height = -1;
+    self->naturalWidth = self->naturalHeight = 0;
     gtk_widget_set_overflow(GTK_WIDGET(self), GTK_OVERFLOW_HIDDEN);
 }
 
@@ -90,6 +95,13 @@ void StageRemove(GtkWidget* stage, GtkWidget* form) {
 void StageRaise(GtkWidget* stage, GtkWidget* form) {
     if (gtk_widget_get_parent(form) == stage && gtk_widget_get_last_child(stage) != form)
         gtk_widget_insert_before(form, stage, nullptr);
+}
+
+void StageSetNaturalSize(GtkWidget* stage, int width, int height) {
+    auto* self = reinterpret_cast<NvStage*>(stage);
+    self->naturalWidth = width;
+    self->naturalHeight = height;
+    gtk_widget_queue_resize(stage);
 }
 
 void StageSetOffset(GtkWidget* stage, GtkWidget* form, double x) {

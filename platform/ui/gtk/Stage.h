@@ -14,6 +14,8 @@ void StageAdd(GtkWidget* stage, GtkWidget* form);
 void StageRemove(GtkWidget* stage, GtkWidget* form);
 // Puts `form` on top of the others.
 void StageRaise(GtkWidget* stage, GtkWidget* form);
+// The size the window opens at (the stage's natural size; it has no smallest size).
+void StageSetNaturalSize(GtkWidget* stage, int width, int height);
 // Shifts `form` by `x` pixels to the right.
 void StageSetOffset(GtkWidget* stage, GtkWidget* form, double x);
 
