@@ -1,0 +1,125 @@
+#pragma once
+// Test support for the screens that show texts of the reference database: a documents folder of
+// the test's own, a small enciphered fixture database, a headless application holding the data
+// module, a plain bottom screen (standing where the main screen stands) and the screens under test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/SharedQuery.h"
+#include "data/Unit2_DT.h"
+#include "platform/rtl/Resources.h"
+#include "platform/ui/HeadlessBackend.h"
+#include "platform/ui/UI.h"
+#include "tools/FixtureDatabase.h"
+
+namespace screenstest {
+
+// The tables these screens read, with the column order of the shipped database.
+inline constexpr const char* kInfoSchema = R"(
+CREATE TABLE info (id TEXT PRIMARY KEY, html TEXT NOT NULL);
+CREATE TABLE history (id INTEGER PRIMARY KEY, versiya TEXT NOT NULL, data TEXT NOT NULL, opisanie TEXT NOT NULL);
+CREATE TABLE birs (id INTEGER PRIMARY KEY, tip_criteriya INTEGER NOT NULL, mnn1 TEXT, mnn2 TEXT, effect TEXT, pole4 TEXT);
+)";
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nolvira-screens-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The screen at the bottom of the stack, so that the screens under test are not shown at their
+// creation (the main screen has that place in the program).
+class TBottomForm : public ui::TfgForm {
+public:
+    explicit TBottomForm(rtl::TComponent* AOwner) : ui::TfgForm(AOwner) {}
+    std::string ClassName() const override { return "TBottomForm"; }
+};
+
+inline constexpr std::string_view kBottomLayout = R"({ "children": [ { "class": "TfgLabel", "name": "fgLabel1" } ] })";
+
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("NOLVIRA_DOCUMENTS", documents_.Path().c_str(), 1);
+        rtl::Resources::Install("TBottomForm", std::vector<unsigned char>(kBottomLayout.begin(), kBottomLayout.end()));
+    }
+    void TearDown() override {
+        app_.reset();
+        DataModule2 = nullptr;
+        unsetenv("NOLVIRA_DOCUMENTS");
+    }
+
+    // Installs the fixture `sql` and launches a headless application with the data module (its
+    // shared lists made as the main screen's create handler makes them) and the bottom screen.
+    void Launch(const std::string& sql) {
+        packer::InstallFixtureDatabase(sql);
+        app_ = std::make_unique<ui::TfgApplication>();
+        app_->Initialize();
+        app_->CreateForm(DataModule2);
+        app_->CreateForm(bottom_);
+        app_->FinishLaunching();
+        ASSERT_NE(DataModule2, nullptr);
+        ASSERT_NE(bottom_, nullptr);
+        DataModule2->CreateSharedLists();
+        DataModule2->creat5 = DataModule2->creat6 = DataModule2->creat7 = DataModule2->creat8 = 0;
+    }
+
+    // Creates a screen as the program does, once launching has finished.
+    template <class T>
+    T* Create(T*& global) {
+        app_->CreateForm(global);
+        return global;
+    }
+
+    // Runs a statement on the data module's connection under the database lock (the fixture
+    // itself is read-only; temporary tables of the same name stand in front of its tables).
+    void Exec(std::string_view sql) {
+        std::lock_guard lock(DataModule2->DatabaseLock());
+        shared::SetStatement(*DataModule2->LQfree4, {sql});
+        DataModule2->LQfree4->ExecSQL();
+    }
+
+    // True when nobody holds the database lock.
+    static bool LockIsFree() {
+        std::unique_lock lock(DataModule2->DatabaseLock(), std::try_to_lock);
+        return lock.owns_lock();
+    }
+
+    ui::TfgApplication& App() { return *app_; }
+    ui::THeadlessBackend& Backend() { return *app_->Headless(); }
+    const std::string& Documents() const { return documents_.Path(); }
+    // Names of the screens the application holds, in order of creation.
+    std::vector<std::string> FormClasses() const {
+        std::vector<std::string> names;
+        for (ui::TfgForm* f : app_->Forms()) names.push_back(f->ClassName());
+        return names;
+    }
+
+private:
+    TempFolder documents_;
+    std::unique_ptr<ui::TfgApplication> app_;
+    TBottomForm* bottom_ = nullptr;
+};
+
+}  // namespace screenstest
