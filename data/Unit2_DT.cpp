@@ -1,6 +1,7 @@
 #include "data/Unit2_DT.h"
 
 #include <functional>
+#include <unordered_map>
 
 #include "platform/dac/BuildKey.h"
 #include "platform/rtl/Paths.h"
@@ -17,7 +18,25 @@ constexpr const char* kDatabaseFile = "NVB.db";
 
 }  // namespace
 
-TDataModule2::TDataModule2(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {
+// The check calls the SQL function on the same few hundred names again and again (every row of
+// birs, for every pair), so each text is converted once and then looked up. The conversion does
+// not change during a run, so a cached result is the one a fresh conversion would give.
+// Calls never overlap: they run inside statements on the one connection, which the database lock
+// and the engine's own lock of the connection serialise (as they do the function's parameters).
+struct TDataModule2::TUpcaseCache {
+    static constexpr std::size_t kMaxEntries = 65536;  // the reference data holds far fewer texts
+
+    const std::string& UpperCase(const std::string& text) {
+        if (auto it = entries.find(text); it != entries.end()) return it->second;
+        if (entries.size() >= kMaxEntries) entries.clear();
+        return entries.emplace(text, rtl::UpperCase(text)).first->second;
+    }
+
+    std::unordered_map<std::string, std::string> entries;
+};
+
+TDataModule2::TDataModule2(rtl::TComponent* AOwner)
+    : rtl::TComponent(AOwner), upcaseCache_(std::make_unique<TUpcaseCache>()) {
     Name = "DataModule2";
     dac::RegisterClasses();
     // The layout binds events by name, so the handlers must be published before it is read.
@@ -86,7 +105,7 @@ void TDataModule2::LiteConnection1BeforeConnect(rtl::TComponent* Sender) {
 void TDataModule2::LiteUserFunc_upcaseExecute(rtl::TComponent* Sender, dac::TDAParams& Params,
                                               dac::TDAValue& ResultValue) {
     // AsString gives "" for NULL and the decimal text of a number, so the result is never NULL.
-    ResultValue = rtl::UpperCase(LiteUserFunc_upcase->Params().ParamByName("Value").AsString());
+    ResultValue = upcaseCache_->UpperCase(LiteUserFunc_upcase->Params().ParamByName("Value").AsString());
 }
 
 std::string TDataModule2::GroupExpansion(const std::string& name) {

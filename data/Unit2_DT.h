@@ -101,6 +101,9 @@ public:
     std::string GroupExpansion(const std::string& name);
 
 private:
+    // Upper-cased texts already seen by the SQL function (see LiteUserFunc_upcaseExecute).
+    struct TUpcaseCache;
+
     void PublishHandlers();
     void BindComponents();
     std::unique_ptr<rtl::TStringList> ownedNoGroop_;
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<rtl::TStringList> ownedF1_2_;
     std::unique_ptr<rtl::TDictionary<std::string, bool>> ownedDictionary_;
     std::mutex databaseLock_;
+    std::unique_ptr<TUpcaseCache> upcaseCache_;
 };
 
 // The one instance, set by the program's main block when it creates the module.
