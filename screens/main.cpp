@@ -1,6 +1,49 @@
+// The program's main block: the application object, the data module and the screens in their
+// start-up order, then the event loop until the window is closed.
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "platform/ui/Application.h"
+#include "screens/Startup.h"
+#ifdef NOLVIRA_GTK_BACKEND
+#include "platform/ui/gtk/GtkBackend.h"
+#endif
+
+namespace {
+
+bool DisplayPresent() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+int NeedsDisplay(const char* detail) {
+    std::fprintf(stderr,
+                 "Nolvira needs a graphical display and found none (%s).\n"
+                 "Start it from a desktop session, or set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland);\n"
+                 "on a machine without a screen, run it under a virtual one, e.g.: xvfb-run -a ./scripts/run.sh\n",
+                 detail);
+    return 1;
+}
+
+}  // namespace
 
 int main() {
-    std::puts("Nolvira: the platform layers are built; the screens are not part of this build yet.");
+#ifndef NOLVIRA_GTK_BACKEND
+    return NeedsDisplay("this build has no desktop backend; configure with -DNOLVIRA_GUI=ON");
+#else
+    if (!DisplayPresent()) return NeedsDisplay("DISPLAY and WAYLAND_DISPLAY are unset");
+    try {
+        ui::TfgApplication application(ui::gtk::CreateGtkBackend());
+        application.Initialize();
+        screens::CreateStartupForms(application);
+        application.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Nolvira could not start: %s\n", e.what());
+        return 1;
+    }
     return 0;
+#endif
 }
