@@ -100,8 +100,9 @@ void TfgCollectionView::ReloadItems() {
 
 void TfgCollectionView::Reload() {
     ++reloadCount_;
-    if (laidOutWidth_ < 0)
-        if (TfgForm* form = Form()) form->Layout();  // rows are built at the view's width
+    // Rows are built at the view's width: bring the frames up to date first (a handler may just
+    // have made the view visible).
+    if (TfgForm* form = Form()) form->Layout();
     int count = 0;
     Dispatch(detail::NameOf(*this) + ".OnGetItemCount", [&] {
         if (OnGetItemCount) count = OnGetItemCount(this);

@@ -128,6 +128,23 @@ TEST_F(ControlsTest, RowsStackAndAWrappingNameMakesItsRowTaller) {
     EXPECT_FLOAT_EQ(minus->Height(), 30);
 }
 
+TEST_F(ControlsTest, ListMadeVisibleAndReloadedInOneHandlerBindsAtItsWidth) {
+    auto* list = form->fgCollectionView1;
+    list->Visible = false;
+    form->Realign();
+    EXPECT_FLOAT_EQ(list->Width(), 0);
+    float labelWidth = 0;
+    form->fgButton2->OnTap = [&](rtl::TComponent*) {
+        list->Visible = true;
+        form->drugs = {"Амиодарон"};
+        list->ReloadItems();
+        labelWidth = list->Items(0)->GetControlByLookupName<ui::TfgLabel>("drug")->Width();
+    };
+    ASSERT_TRUE(form->fgButton2->PerformTap());
+    EXPECT_FLOAT_EQ(list->Width(), 375);
+    EXPECT_GT(labelWidth, 100);
+}
+
 TEST_F(ControlsTest, TapOnARowImageThatReloadsTheListIsSafe) {
     auto* list = form->fgCollectionView1;
     form->drugs = {"A", "B", "C"};
