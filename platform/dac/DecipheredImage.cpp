@@ -11,12 +11,15 @@ using cipher::kPageSize;
 
 TDecipheredImage::TDecipheredImage(const TPageCipher& cipher, std::vector<unsigned char> enciphered)
     : cipher_(cipher),
-      bytes_(std::move(enciphered)),
-      pageOk_(bytes_.size() / kPageSize, 0),
-      state_((pageOk_.size() + kPagesPerChunk - 1) / kPagesPerChunk) {
-    for (auto& s : state_) s.store(kFree, std::memory_order_relaxed);
+      enciphered_(std::move(enciphered)),
+      plain_(new unsigned char[enciphered_.size()]),
+      pages_(enciphered_.size() / kPageSize) {
+    state_.reset(new std::atomic<int>[pages_]);
+    ok_.reset(new bool[pages_]());
+    for (std::size_t p = 0; p < pages_; ++p) state_[p].store(kFree, std::memory_order_relaxed);
+    const std::size_t chunks = (pages_ + kPagesPerChunk - 1) / kPagesPerChunk;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t helpers = std::min<std::size_t>({cores - 1, 7, state_.size() > 1 ? state_.size() - 1 : 0});
+    const std::size_t helpers = std::min<std::size_t>({cores - 1, 7, chunks > 1 ? chunks - 1 : 0});
     try {
         for (std::size_t i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Helper(); });
     } catch (...) {
@@ -32,50 +35,47 @@ TDecipheredImage::~TDecipheredImage() {
 void TDecipheredImage::Helper() {
     try {
         while (!stop_.load(std::memory_order_relaxed)) {
-            const std::size_t chunk = nextChunk_.fetch_add(1);
-            if (chunk >= state_.size()) return;
-            int expected = kFree;
-            if (state_[chunk].compare_exchange_strong(expected, kWorking)) Decipher(chunk);
+            const std::size_t first = nextChunk_.fetch_add(1) * kPagesPerChunk;
+            if (first >= pages_) return;
+            for (std::size_t p = first; p < std::min(first + kPagesPerChunk, pages_); ++p) TryDecipher(p);
         }
     } catch (...) {
         // Nothing here throws; a helper thread must never end the process.
     }
 }
 
-void TDecipheredImage::Decipher(std::size_t chunk) {
-    const std::size_t first = chunk * kPagesPerChunk;
-    const std::size_t last = std::min(first + kPagesPerChunk, pageOk_.size());
-    for (std::size_t p = first; p < last; ++p)
-        pageOk_[p] = cipher_.DecipherPage(static_cast<std::uint32_t>(p + 1),
-                                          std::span<unsigned char>(bytes_.data() + p * kPageSize, kPageSize));
-    {
-        std::lock_guard lock(mutex_);
-        state_[chunk].store(kDone, std::memory_order_release);
-    }
-    done_.notify_all();
+bool TDecipheredImage::TryDecipher(std::size_t page) {
+    int expected = kFree;
+    if (!state_[page].compare_exchange_strong(expected, kWorking, std::memory_order_acquire)) return false;
+    unsigned char* plain = plain_.get() + page * kPageSize;
+    std::memcpy(plain, enciphered_.data() + page * kPageSize, kPageSize);
+    ok_[page] = cipher_.DecipherPage(static_cast<std::uint32_t>(page + 1), std::span<unsigned char>(plain, kPageSize));
+    state_[page].store(kDone, std::memory_order_release);
+    return true;
 }
 
-void TDecipheredImage::Ensure(std::size_t chunk) {
-    if (state_[chunk].load(std::memory_order_acquire) == kDone) return;
-    int expected = kFree;
-    if (state_[chunk].compare_exchange_strong(expected, kWorking)) {
-        Decipher(chunk);
-        return;
-    }
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return state_[chunk].load(std::memory_order_acquire) == kDone; });
+const unsigned char* TDecipheredImage::PlainPage(std::size_t page, unsigned char* scratch) {
+    if (state_[page].load(std::memory_order_acquire) == kDone || TryDecipher(page))
+        return ok_[page] ? plain_.get() + page * kPageSize : nullptr;
+    // A helper is on it right now; doing it again is cheaper than waiting for it.
+    std::memcpy(scratch, enciphered_.data() + page * kPageSize, kPageSize);
+    return cipher_.DecipherPage(static_cast<std::uint32_t>(page + 1), std::span<unsigned char>(scratch, kPageSize))
+               ? scratch
+               : nullptr;
 }
 
 int TDecipheredImage::Read(void* buffer, int amount, std::int64_t offset) {
     auto* out = static_cast<unsigned char*>(buffer);
-    const auto size = static_cast<std::int64_t>(bytes_.size());
+    const auto size = static_cast<std::int64_t>(enciphered_.size());
     const std::int64_t end = offset + amount;
+    unsigned char scratch[kPageSize];
     for (std::int64_t at = offset; at < std::min(end, size);) {
         const auto page = static_cast<std::size_t>(at / static_cast<std::int64_t>(kPageSize));
-        Ensure(page / kPagesPerChunk);
-        if (!pageOk_[page]) return page == 0 ? SQLITE_NOTADB : SQLITE_CORRUPT;
-        const std::int64_t pageEnd = std::min<std::int64_t>(static_cast<std::int64_t>((page + 1) * kPageSize), end);
-        std::memcpy(out + (at - offset), bytes_.data() + at, static_cast<std::size_t>(pageEnd - at));
+        const unsigned char* plain = PlainPage(page, scratch);
+        if (!plain) return page == 0 ? SQLITE_NOTADB : SQLITE_CORRUPT;
+        const auto pageStart = static_cast<std::int64_t>(page * kPageSize);
+        const std::int64_t pageEnd = std::min<std::int64_t>(pageStart + static_cast<std::int64_t>(kPageSize), end);
+        std::memcpy(out + (at - offset), plain + (at - pageStart), static_cast<std::size_t>(pageEnd - at));
         at = pageEnd;
     }
     if (end <= size) return SQLITE_OK;

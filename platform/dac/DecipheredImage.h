@@ -1,13 +1,13 @@
 #pragma once
 // The deciphered content of one enciphered database file, held in memory for the life of the
 // connection. Deciphering a 3 MB file costs tens of milliseconds on one core, so helper threads
-// decipher it in chunks from the moment the file opens while the engine starts reading; a read
-// that reaches a chunk nobody has taken yet deciphers that chunk itself, so the engine never
-// waits for more than one chunk.
+// decipher it page by page from the moment the file opens while the engine starts reading. A
+// read never waits for a helper: it takes a page nobody has started itself, and deciphers a
+// page a helper is still working on into its own buffer, so a helper that the system does not
+// schedule can never hold the engine up.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -30,20 +30,22 @@ public:
 
 private:
     enum State : int { kFree = 0, kWorking = 1, kDone = 2 };
-    static constexpr std::size_t kPagesPerChunk = 32;
+    static constexpr std::size_t kPagesPerChunk = 16;  // what a helper takes at a time
 
     void Helper();
-    void Ensure(std::size_t chunk);
-    void Decipher(std::size_t chunk);
+    bool TryDecipher(std::size_t page);
+    // The plain bytes of `page`, deciphered into `scratch` when a helper is busy with it;
+    // nullptr when the page fails its check.
+    const unsigned char* PlainPage(std::size_t page, unsigned char* scratch);
 
     const TPageCipher& cipher_;
-    std::vector<unsigned char> bytes_;         // deciphered in place, chunk by chunk
-    std::vector<unsigned char> pageOk_;        // per page, written before its chunk is done
-    std::vector<std::atomic<int>> state_;      // per chunk
-    std::atomic<std::size_t> nextChunk_{1};  // chunk 0 (page 1) is read at once by the opener
+    const std::vector<unsigned char> enciphered_;
+    std::unique_ptr<unsigned char[]> plain_;
+    std::unique_ptr<std::atomic<int>[]> state_;  // per page
+    std::unique_ptr<bool[]> ok_;                 // per page, written before its state is kDone
+    std::size_t pages_;
+    std::atomic<std::size_t> nextChunk_{0};
     std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::condition_variable done_;
     std::vector<std::thread> helpers_;
 };
 
