@@ -299,6 +299,10 @@ bool TGtkBackend::WindowPresented() const {
 
 long TGtkBackend::FramesPainted() const { return impl_->frames; }
 
+void TGtkBackend::Redraw() {
+    if (impl_->stage) gtk_widget_queue_draw(impl_->stage);
+}
+
 std::optional<TPointF> TGtkBackend::WindowPoint(const TfgControl& control, TPointF local) const {
     TControlView* view = impl_->FindView(control);
     if (!view || !impl_->window || !gtk_widget_get_mapped(view->Box())) return std::nullopt;

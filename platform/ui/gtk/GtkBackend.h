@@ -48,6 +48,8 @@ public:
     bool WindowPresented() const;
     // Frames painted since the window was created.
     long FramesPainted() const;
+    // Asks for the window to be painted again (the next frame shows every change so far).
+    void Redraw();
     // Where the point `local` of `control` (points from its top-left corner) lies in the
     // coordinates of the native window; nullopt while the control is not on screen.
     std::optional<TPointF> WindowPoint(const TfgControl& control, TPointF local) const;

@@ -88,6 +88,15 @@ void TButtonView::SyncContent() {
     SetAttributes(text_, button_.TextSettings);
 }
 
+std::string TButtonView::ExtraCss() const {
+    // A contained button is painted in the control's background; the box under it stays clear.
+    if (button_.Kind != TfgButtonKind::Contained || button_.BackgroundColor == TAlphaColorNull) return {};
+    const std::string c = "." + CssClass();
+    return c + " { background-color: transparent; }\n" + c + " > button { background-image: none; background-color: " +
+           CssColor(button_.BackgroundColor) + "; border-color: transparent; box-shadow: 0 1px 3px rgba(0,0,0,0.3); }\n" +
+           c + " > button:hover { background-image: linear-gradient(rgba(255,255,255,0.1), rgba(255,255,255,0.1)); }\n";
+}
+
 // ---- edit
 
 TEditView::TEditView(TViewServices& services, TfgEdit& edit)

@@ -37,6 +37,7 @@ public:
 
 protected:
     void SyncContent() override;
+    std::string ExtraCss() const override;
     bool WantsTap() const override { return false; }  // the button's own click
 
 private:

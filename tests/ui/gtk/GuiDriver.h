@@ -1,0 +1,162 @@
+#pragma once
+// Drives a GTK application from a thread of its own while the main thread runs the loop: looks
+// at the model through Synchronize, clicks and types through xdotool, photographs the window
+// with ImageMagick's import. A step that does not come true in time records a failure and
+// ends the run, so that a broken display never hangs the test.
+#include <glib.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "VirtualDisplay.h"
+#include "platform/rtl/Threads.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/gtk/GtkBackend.h"
+
+namespace uitest {
+
+class TGuiDriver {
+public:
+    explicit TGuiDriver(ui::gtk::TGtkBackend& backend) : backend_(backend) {}
+
+    // Runs `script` on the driver thread while `app` runs its loop here; returns when both
+    // have ended. The loop ends when the script does, or after `limit` at the latest.
+    void Run(ui::TfgApplication& app, const std::function<void()>& script,
+             std::chrono::seconds limit = std::chrono::seconds(180)) {
+        std::atomic<bool> done{false};
+        std::thread driver([&] {
+            try {
+                script();
+            } catch (const std::exception& e) {
+                Fail(std::string("driver stopped: ") + e.what());
+            } catch (...) {
+                Fail("driver stopped by an unknown exception");
+            }
+            done = true;
+            rtl::TThread::Queue(nullptr, [] {
+                if (ui::Application) ui::Application->Terminate();
+            });
+        });
+        struct TWatch {
+            bool fired = false;
+            TGuiDriver* driver;
+        } watch{false, this};
+        const guint watchdog = g_timeout_add_seconds(
+            static_cast<guint>(limit.count()),
+            [](gpointer data) -> gboolean {
+                auto* w = static_cast<TWatch*>(data);
+                w->fired = true;
+                w->driver->Fail("the run took too long");
+                if (ui::Application) ui::Application->Terminate();
+                return G_SOURCE_REMOVE;
+            },
+            &watch);
+        app.Run();
+        // The driver may still wait for the main thread: serve it until it ends.
+        while (!done) app.ProcessUntil([&] { return done.load(); }, std::chrono::milliseconds(200));
+        driver.join();
+        if (!watch.fired) g_source_remove(watchdog);
+    }
+
+    // Runs `f` on the main thread and returns its result.
+    template <class F>
+    auto OnMain(F f) -> decltype(f()) {
+        std::optional<decltype(f())> result;
+        rtl::TThread::Synchronize(nullptr, [&] { result = f(); });
+        return *result;
+    }
+
+    // Waits until `condition` (run on the main thread) holds; false (and a failure) after `timeout`.
+    bool WaitFor(const std::string& what, const std::function<bool()>& condition,
+                 std::chrono::seconds timeout = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!Failure().empty()) return false;
+            if (OnMain([&] { return condition(); })) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Fail("timed out waiting for " + what);
+        return false;
+    }
+
+    // Waits until the window is on screen and the X server shows it; returns its X11 id.
+    unsigned long WaitForWindow(const std::string& title) {
+        if (!WaitFor("the window to be painted", [&] { return backend_.WindowPresented(); })) return 0;
+        const unsigned long id = OnMain([&] { return backend_.NativeWindowId(); });
+        if (id == 0) {
+            Fail("the window has no X11 id");
+            return 0;
+        }
+        TToolResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", title},
+                                    std::chrono::seconds(30));
+        if (found.ExitCode != 0) Fail("xdotool did not find the window: " + found.Output);
+        return id;
+    }
+
+    // Waits until the window has painted what the model holds now.
+    bool WaitForPaint() {
+        const long from = OnMain([&] {
+            backend_.Redraw();
+            return backend_.FramesPainted();
+        });
+        return WaitFor("the window to paint", [&] { return backend_.FramesPainted() > from; });
+    }
+
+    // Clicks the middle of `control` (looked up on the main thread by `find`) with the mouse.
+    bool Click(unsigned long window, const std::function<const ui::TfgControl*()>& find) {
+        std::optional<ui::TPointF> point;
+        if (!WaitFor("the control to be on screen", [&] {
+                const ui::TfgControl* control = find();
+                if (!control) return false;
+                point = backend_.WindowPoint(*control, ui::TPointF{control->Width() / 2, control->Height() / 2});
+                return point.has_value();
+            }))
+            return false;
+        return Tool({"xdotool", "mousemove", "--sync", "--window", std::to_string(window),
+                     std::to_string(static_cast<int>(point->X)), std::to_string(static_cast<int>(point->Y)), "click",
+                     "1"});
+    }
+
+    // Types `text` into whatever has the keyboard focus of `window`.
+    bool Type(unsigned long window, const std::string& text) {
+        return Tool({"xdotool", "type", "--window", std::to_string(window), "--delay", "120", text});
+    }
+
+    // Writes a PNG picture of the window to `path`.
+    bool Snapshot(unsigned long window, const std::string& path) {
+        return Tool({"import", "-window", std::to_string(window), path}, std::chrono::seconds(60));
+    }
+
+    bool Tool(const std::vector<std::string>& argv, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+        TToolResult r = RunTool(argv, timeout);
+        if (r.Started && r.ExitCode == 0) return true;
+        Fail(argv[0] + " " + argv[1] + (r.Started ? (r.TimedOut ? " timed out" : " failed: " + r.Output) : " did not start"));
+        return false;
+    }
+
+    void Fail(const std::string& reason) {
+        std::lock_guard lock(mutex_);
+        if (failure_.empty()) failure_ = reason;
+    }
+    std::string Failure() const {
+        std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+private:
+    ui::gtk::TGtkBackend& backend_;
+    mutable std::mutex mutex_;
+    std::string failure_;
+};
+
+// Width and height of the PNG file at `path`; nullopt when it is none.
+std::optional<std::pair<unsigned, unsigned>> PngSize(const std::string& path);
+
+}  // namespace uitest
