@@ -74,7 +74,8 @@ void TfgApplication::FinishLaunching() {
     auto recorded = std::move(recorded_);
     recorded_.clear();
     Dispatch("launching", [&] {
-        for (auto& [make, forget] : recorded) Dispatch("creating a form", [&] { CreateNow(make, forget); });
+        // Not a structured binding: clang 14 cannot capture one in a lambda.
+        for (auto& entry : recorded) Dispatch("creating a form", [&] { CreateNow(entry.first, entry.second); });
     });
 }
 
