@@ -1,6 +1,7 @@
 // The data module: its stored layout, the deployment of the database copy, the connection, the
 // scripts and temporary tables, the SQL function and the database lock.
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <ostream>
@@ -338,17 +339,23 @@ TEST_F(DataModuleTest, AThreadThatWantsTheLockWaitsUntilItIsReleased) {
     std::atomic<bool> started{false};
     std::atomic<bool> acquired{false};
     std::string seen;
+    std::exception_ptr failure;
     std::thread waiter([&] {
         started = true;
         std::lock_guard lock(dm.DatabaseLock());
         acquired = true;
-        seen = Scalar("select t from probe");
+        try {
+            seen = Scalar("select t from probe");
+        } catch (...) {
+            failure = std::current_exception();  // nothing may leave the thread
+        }
     });
     while (!started) std::this_thread::yield();
     EXPECT_FALSE(acquired);  // it cannot pass while this thread holds the lock
     held.unlock();
     waiter.join();
     EXPECT_TRUE(acquired);
+    EXPECT_FALSE(failure);
     EXPECT_EQ(seen, "один");
 }
 
