@@ -122,7 +122,8 @@ void RegisterClass(const std::string& className) {
 //     ...any other key is passed to ReadSpecial of the component it stands in }
 // The root's own class is not created: the reader fills the root that the caller made.
 // Every component of the tree is owned by `root`; events bind to `root`'s published methods.
-// Properties are applied in the order the layout lists them.
+// Properties are applied in the order of their names (JSON objects keep no order); a class
+// whose properties depend on each other settles them in Loaded().
 class TLayoutReader {
 public:
     // Reads the layout text into `root`. Throws EReadError naming the place of any fault.
