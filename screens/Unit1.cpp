@@ -8,12 +8,9 @@
 #include "screens/Frame.Cards.Wizard.Basic.h"
 #include "screens/ScreenSettings.h"
 #include "screens/Unit3.h"
-#if __has_include("screens/Unit5.h")
 #include "screens/Unit5.h"
 #include "screens/Unit6.h"
 #include "screens/Unit7.h"
-#define NOLVIRA_INFORMATION_SCREENS 1
-#endif
 
 TForm1* Form1 = nullptr;
 
@@ -297,16 +294,12 @@ void TForm1::fgButton8Tap(rtl::TComponent*) {
 // ---------------------------------------------------------------- the drawer
 
 void TForm1::fgListMenu1Items1Tap(rtl::TComponent*) {
-#ifdef NOLVIRA_INFORMATION_SCREENS
     Form7->Show();
-#endif
     dr1->Close(false);
 }
 
 void TForm1::fgListMenu1Items2Tap(rtl::TComponent*) {
-#ifdef NOLVIRA_INFORMATION_SCREENS
     Form6->Show();
-#endif
     dr1->Close(false);
 }
 
@@ -318,9 +311,7 @@ void TForm1::fgListMenu1Items5Tap(rtl::TComponent*) {
 void TForm1::fgListMenu1Items3Tap(rtl::TComponent*) {}
 
 void TForm1::fgListMenu1Items4Tap(rtl::TComponent*) {
-#ifdef NOLVIRA_INFORMATION_SCREENS
     Form5->Show();
-#endif
     dr1->Close(false);
 }
 
