@@ -4,6 +4,10 @@
 // Each list holds the first distinct names of the interaction rows (upper case, as the check run
 // leaves them) and vrem_for_grupp holds their group-membership rows. The connection is opened
 // and the check run once before timing, so every timed run finds the database open and cached.
+//
+// On a busy machine compare medians of interleaved repetitions:
+//   check_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=15
+//               --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
