@@ -1,7 +1,8 @@
 #pragma once
-// Test support for the screens that show texts of the reference database: a documents folder of
-// the test's own, a small enciphered fixture database, a headless application holding the data
-// module, a plain bottom screen (standing where the main screen stands) and the screens under test.
+// Test support for the screens that read the reference database: a documents folder of the
+// test's own, a small enciphered fixture database, and a headless application holding the data
+// module with either a plain bottom screen (standing where the main screen stands), the main
+// screen itself, or every screen the program starts with.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,12 +16,19 @@
 
 #include "data/SharedQuery.h"
 #include "data/Unit2_DT.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/Resources.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/UI.h"
+#include "screens/Startup.h"
+#include "screens/Unit1.h"
+#include "screens/Unit3.h"
+#include "screens/Unit5.h"
+#include "screens/Unit6.h"
+#include "screens/Unit7.h"
 #include "tools/FixtureDatabase.h"
 
-namespace screenstest {
+namespace infotest {
 
 // The tables these screens read, with the column order of the shipped database.
 inline constexpr const char* kInfoSchema = R"(
@@ -58,15 +66,21 @@ public:
 
 inline constexpr std::string_view kBottomLayout = R"({ "children": [ { "class": "TfgLabel", "name": "fgLabel1" } ] })";
 
-class ScreensTest : public ::testing::Test {
+class DatabaseScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("NOLVIRA_DOCUMENTS", documents_.Path().c_str(), 1);
         rtl::Resources::Install("TBottomForm", std::vector<unsigned char>(kBottomLayout.begin(), kBottomLayout.end()));
     }
     void TearDown() override {
+        if (app_) app_->ProcessEvents();
         app_.reset();
         DataModule2 = nullptr;
+        Form1 = nullptr;
+        Form3 = nullptr;
+        Form5 = nullptr;
+        Form6 = nullptr;
+        Form7 = nullptr;
         unsetenv("NOLVIRA_DOCUMENTS");
     }
 
@@ -84,6 +98,34 @@ protected:
         DataModule2->CreateSharedLists();
         DataModule2->creat5 = DataModule2->creat6 = DataModule2->creat7 = DataModule2->creat8 = 0;
     }
+
+    // Installs the fixture `sql` and launches a headless application with the data module and the
+    // main screen (whose create handler makes the shared lists). The guide has been finished before.
+    void LaunchMain(const std::string& sql) {
+        packer::InstallFixtureDatabase(sql);
+        WriteGuideMarker();
+        app_ = std::make_unique<ui::TfgApplication>();
+        app_->Initialize();
+        app_->CreateForm(DataModule2);
+        app_->CreateForm(Form1);
+        app_->FinishLaunching();
+        app_->ProcessEvents();
+        ASSERT_NE(DataModule2, nullptr);
+        ASSERT_NE(Form1, nullptr);
+    }
+
+    // Installs the fixture `sql` and starts the application as the program does.
+    void LaunchProgram(const std::string& sql) {
+        packer::InstallFixtureDatabase(sql);
+        WriteGuideMarker();
+        app_ = std::make_unique<ui::TfgApplication>();
+        app_->Initialize();
+        screens::CreateStartupForms(*app_);
+        app_->FinishLaunching();
+        app_->ProcessEvents();
+    }
+
+    void WriteGuideMarker() { rtl::TFile::WriteAllText(documents_.Path() + "/key1.txt", "key\n"); }
 
     // Creates a screen as the program does, once launching has finished.
     template <class T>
@@ -122,4 +164,4 @@ private:
     TBottomForm* bottom_ = nullptr;
 };
 
-}  // namespace screenstest
+}  // namespace infotest

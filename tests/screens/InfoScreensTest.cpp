@@ -7,7 +7,7 @@
 #include "screens/Unit6.h"
 #include "screens/Unit7.h"
 
-namespace screenstest {
+namespace infotest {
 namespace {
 
 const std::string kAbout = "<p>О программе: <b>Nolvira</b></p>";
@@ -33,7 +33,7 @@ std::string BirsRows(int n) {
     return sql;
 }
 
-class InfoScreensTest : public ScreensTest {
+class InfoScreensTest : public DatabaseScreensTest {
 protected:
     void LaunchWith(const std::string& rows) {
         Launch(std::string(kInfoSchema) + rows);
@@ -45,7 +45,7 @@ protected:
         ASSERT_NE(Form7, nullptr);
     }
     void TearDown() override {
-        ScreensTest::TearDown();
+        DatabaseScreensTest::TearDown();
         Form5 = nullptr;
         Form6 = nullptr;
         Form7 = nullptr;
@@ -290,4 +290,4 @@ TEST_F(InfoScreensTest, BackIconsHideOnlyTheirOwnScreen) {
 }
 
 }  // namespace
-}  // namespace screenstest
+}  // namespace infotest

@@ -10,7 +10,7 @@
 #include "screens/Unit7.h"
 #include "screens/Unit8.h"
 
-namespace screenstest {
+namespace infotest {
 namespace {
 
 const std::string kWelcome = "<p>Добро пожаловать в <b>Nolvira</b></p>";
@@ -20,10 +20,10 @@ std::string InfoRows() {
     return std::string(kInfoSchema) + "INSERT INTO info VALUES ('3', '" + kWelcome + "'), ('4', '" + kHelp + "');\n";
 }
 
-class UncreatedScreensTest : public ScreensTest {
+class UncreatedScreensTest : public DatabaseScreensTest {
 protected:
     void TearDown() override {
-        ScreensTest::TearDown();
+        DatabaseScreensTest::TearDown();
         Form4 = nullptr;
         Form7 = nullptr;
         Form8 = nullptr;
@@ -34,6 +34,23 @@ protected:
         return std::find(names.begin(), names.end(), className) != names.end();
     }
 };
+
+// ---------------------------------------------------------------- start-up
+
+TEST_F(UncreatedScreensTest, StartUpCreatesNeitherScreenAndWritesNoMarker) {
+    LaunchProgram(InfoRows());
+    EXPECT_EQ(Form4, nullptr);
+    EXPECT_EQ(Form8, nullptr);
+    EXPECT_FALSE(Holds("TForm4"));
+    EXPECT_FALSE(Holds("TForm8"));
+    EXPECT_FALSE(rtl::TFile::Exists(Marker()));
+    EXPECT_EQ(DataModule2->creat8, 0);
+    // The welcome text is nowhere: no web view of the program holds it.
+    for (ui::TfgForm* form : App().Forms())
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (auto* web = dynamic_cast<ui::TfgWebBrowser*>(form->Components(i)))
+                EXPECT_EQ(web->HTML().find(kWelcome), std::string::npos);
+}
 
 // ---------------------------------------------------------------- waiting screen
 
@@ -174,4 +191,4 @@ TEST_F(UncreatedScreensTest, MarkerThatCannotBeWrittenKeepsTheScreen) {
 }
 
 }  // namespace
-}  // namespace screenstest
+}  // namespace infotest
