@@ -10,14 +10,13 @@ namespace {
 constexpr int IconSize = 24;
 constexpr int BarButtonSize = 48;
 
-GtkPicture* NewIcon() {
-    GtkWidget* picture = gtk_picture_new();
-    gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
-    gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_CONTAIN);
-    gtk_widget_set_size_request(picture, IconSize, IconSize);
-    gtk_widget_set_halign(picture, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(picture, GTK_ALIGN_CENTER);
-    return GTK_PICTURE(picture);
+// An icon keeps its size whatever room it is given (a picture would grow with its row).
+GtkImage* NewIcon() {
+    GtkWidget* image = gtk_image_new();
+    gtk_image_set_pixel_size(GTK_IMAGE(image), IconSize);
+    gtk_widget_set_halign(image, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(image, GTK_ALIGN_CENTER);
+    return GTK_IMAGE(image);
 }
 
 GtkWidget* NewBarButton() {
@@ -36,9 +35,9 @@ void SetAttributes(GtkLabel* label, const TfgTextSettings& settings) {
     pango_attr_list_unref(attributes);
 }
 
-void SetPicture(GtkPicture* picture, GdkTexture* texture) {
-    if (gtk_picture_get_paintable(picture) != GDK_PAINTABLE(texture))
-        gtk_picture_set_paintable(picture, texture ? GDK_PAINTABLE(texture) : nullptr);
+void SetIcon(GtkImage* image, GdkTexture* texture) {
+    if (gtk_image_get_paintable(image) != GDK_PAINTABLE(texture))
+        gtk_image_set_from_paintable(image, texture ? GDK_PAINTABLE(texture) : nullptr);
 }
 
 }  // namespace
@@ -48,8 +47,7 @@ void SetPicture(GtkPicture* picture, GdkTexture* texture) {
 TNavigationBarView::TNavigationBarView(TViewServices& services, TfgNavigationBar& bar)
     : TControlView(services, bar), bar_(bar), row_(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0)),
       navigation_(NewBarButton()), navigationIcon_(NewIcon()), title_(GTK_LABEL(gtk_label_new(nullptr))) {
-    gtk_widget_set_margin_start(row_, 4);
-    gtk_widget_set_margin_end(row_, 4);
+    gtk_widget_add_css_class(row_, "nv-bar-row");
     gtk_button_set_child(GTK_BUTTON(navigation_), GTK_WIDGET(navigationIcon_));
     Listen<void, GtkButton*>(navigation_, "clicked",
                              [this](GtkButton*) { PostInput([this] { bar_.PerformNavigationIconTap(); }); });
@@ -80,9 +78,9 @@ void TNavigationBarView::SyncContent() {
     GdkTexture* navigationTexture =
         navigationName.empty() ? nullptr
                                : Services().Textures.Get(navigationName, iconPixels, iconPixels, TImageFit::Contain, tint);
-    SetPicture(navigationIcon_, navigationTexture);
+    SetIcon(navigationIcon_, navigationTexture);
     gtk_widget_set_visible(navigation_, navigationTexture != nullptr);
-    gtk_widget_set_margin_start(GTK_WIDGET(title_), navigationTexture ? 16 : 12);
+    gtk_widget_set_margin_start(GTK_WIDGET(title_), navigationTexture ? 20 : 12);
 
     std::string key = bar_.Title + '\x1f' + TextMeasureKey(bar_.Title, bar_.TitleSettings) +
                       std::to_string(bar_.TitleSettings.FontColor);
@@ -104,11 +102,11 @@ void TNavigationBarView::SyncContent() {
                                   : Services().Textures.Get(item.IconName, iconPixels, iconPixels, TImageFit::Contain, tint);
         GtkWidget* child = gtk_button_get_child(GTK_BUTTON(button));
         if (texture) {
-            if (!GTK_IS_PICTURE(child)) {
+            if (!GTK_IS_IMAGE(child)) {
                 child = GTK_WIDGET(NewIcon());
                 gtk_button_set_child(GTK_BUTTON(button), child);
             }
-            SetPicture(GTK_PICTURE(child), texture);
+            SetIcon(GTK_IMAGE(child), texture);
         } else {
             // No icon: the title stands for it, in the tint colour.
             if (!GTK_IS_LABEL(child)) {
@@ -170,8 +168,8 @@ void TListMenuView::Build() {
             if (GdkTexture* texture = item.IconName.empty() ? nullptr
                                                             : Services().Textures.Get(item.IconName, pixels, pixels,
                                                                                       TImageFit::Contain, TAlphaColorNull)) {
-                GtkPicture* icon = NewIcon();
-                gtk_picture_set_paintable(icon, GDK_PAINTABLE(texture));
+                GtkImage* icon = NewIcon();
+                gtk_image_set_from_paintable(icon, GDK_PAINTABLE(texture));
                 gtk_box_append(GTK_BOX(line), GTK_WIDGET(icon));
             }
             GtkWidget* title = gtk_label_new(item.Title.c_str());

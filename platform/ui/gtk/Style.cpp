@@ -18,10 +18,11 @@ constexpr const char* BaseRules = R"css(
 }
 .nv-form button { padding: 0; border-radius: 4px; }
 .nv-form button.nv-bar-button { border-radius: 50%; }
+.nv-form .nv-bar-row { padding: 0 4px; }
 .nv-form entry { padding: 0 6px; }
 .nv-form checkbutton { padding: 0; }
 .nv-form checkbutton check { min-width: 18px; min-height: 18px; margin: 3px; }
-.nv-form progressbar trough, .nv-form progressbar progress { border-radius: 0; }
+.nv-form progressbar trough, .nv-form progressbar progress { border-radius: 0; border: none; box-shadow: none; }
 .nv-form .nv-menu-row { border-radius: 0; }
 .nv-form .nv-selected { background-color: rgba(0,0,0,0.08); }
 .nv-form .nv-scrim { background-color: rgba(0,0,0,0.4); }

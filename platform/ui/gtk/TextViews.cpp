@@ -19,19 +19,18 @@ void SetAttributes(GtkLabel* label, const TfgTextSettings& settings) {
     pango_attr_list_unref(attributes);
 }
 
-void SetIcon(GtkPicture* picture, GdkTexture* texture) {
-    if (gtk_picture_get_paintable(picture) != GDK_PAINTABLE(texture))
-        gtk_picture_set_paintable(picture, texture ? GDK_PAINTABLE(texture) : nullptr);
-    gtk_widget_set_visible(GTK_WIDGET(picture), texture != nullptr);
+void SetIcon(GtkImage* image, GdkTexture* texture) {
+    if (gtk_image_get_paintable(image) != GDK_PAINTABLE(texture))
+        gtk_image_set_from_paintable(image, texture ? GDK_PAINTABLE(texture) : nullptr);
+    gtk_widget_set_visible(GTK_WIDGET(image), texture != nullptr);
 }
 
-GtkPicture* NewIcon(int size) {
-    GtkWidget* picture = gtk_picture_new();
-    gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
-    gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_CONTAIN);
-    gtk_widget_set_size_request(picture, size, size);
-    gtk_widget_set_valign(picture, GTK_ALIGN_CENTER);
-    return GTK_PICTURE(picture);
+// An icon keeps its size whatever room the button gives it.
+GtkImage* NewIcon(int size) {
+    GtkWidget* image = gtk_image_new();
+    gtk_image_set_pixel_size(GTK_IMAGE(image), size);
+    gtk_widget_set_valign(image, GTK_ALIGN_CENTER);
+    return GTK_IMAGE(image);
 }
 
 }  // namespace

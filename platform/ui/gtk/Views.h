@@ -43,7 +43,7 @@ protected:
 private:
     TfgButton& button_;
     GtkWidget* button_widget_;
-    GtkPicture* icon_;
+    GtkImage* icon_;
     GtkLabel* text_;
     std::string shown_;
 };
@@ -170,7 +170,7 @@ private:
     TfgNavigationBar& bar_;
     GtkWidget* row_;
     GtkWidget* navigation_;
-    GtkPicture* navigationIcon_;
+    GtkImage* navigationIcon_;
     GtkLabel* title_;
     std::vector<GtkWidget*> actions_;
     std::string shownTitle_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GuiDriver.h"
+#include "SampleForm.h"
 #include "VirtualDisplay.h"
 #include "platform/rtl/Component.h"
 #include "platform/ui/UI.h"
@@ -101,6 +102,74 @@ TEST_F(GtkBackendTest, ARealClickReachesTheButtonHandler) {
     ASSERT_TRUE(size.has_value()) << snapshot << " is not a PNG picture";
     EXPECT_GE(size->first, 375u);
     EXPECT_GE(size->second, 667u);
+}
+
+// The sample of the main screen: navigation bar, drawer with its menu, page control, list of
+// rows with a remove image each, buttons, web view and edit, all driven with the mouse and the
+// keyboard.
+TEST_F(GtkBackendTest, TheSampleScreenTakesClicksAndTyping) {
+    TSampleForm* form = nullptr;
+    app->CreateForm(form);
+    const std::string listPicture = SnapshotPath("sample-list.png");
+    const std::string drawerPicture = SnapshotPath("sample-drawer.png");
+    const std::string reportPicture = SnapshotPath("sample-report.png");
+    std::vector<std::string> changesAfterProgramText;
+
+    TGuiDriver driver(*backend);
+    driver.Run(*app, [&] {
+        const unsigned long window = driver.WaitForWindow(Title);
+        if (!window) return;
+        // "Очистить" fills the list with four drugs.
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return form ? form->fgButton2 : nullptr; })) return;
+        if (!driver.WaitFor("the rows", [&] { return form->fgCollectionView1->ItemCount() == 4; })) return;
+        // A tap on a row, then on the remove image of the last row (which no row tap follows).
+        auto row = [&](int i) { return form->fgCollectionView1->Items(i)->Item; };
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return row(1); })) return;
+        if (!driver.WaitFor("the row's tap", [&] { return !form->tapped.empty(); })) return;
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return row(3)->FindByLookupName("minus"); })) return;
+        if (!driver.WaitFor("the removal", [&] { return form->fgCollectionView1->ItemCount() == 3; })) return;
+        if (!driver.WaitForPaint() || !driver.Snapshot(window, listPicture)) return;
+
+        // The navigation icon opens the drawer; a tap beside it closes it again.
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return form->fgNavigationBar1; },
+                          ui::TPointF{28, 40}))
+            return;
+        if (!driver.WaitFor("the drawer to open", [&] { return form->dr1->IsOpened(); })) return;
+        driver.Pause(std::chrono::milliseconds(600));
+        if (!driver.WaitForPaint() || !driver.Snapshot(window, drawerPicture)) return;
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return form->dr1; }, ui::TPointF{340, 400})) return;
+        if (!driver.WaitFor("the drawer to close", [&] { return !form->dr1->IsOpened(); })) return;
+        driver.Pause(std::chrono::milliseconds(600));
+
+        // "Рассчитать" moves to the report page; the edit there takes typing.
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return form->fgButton1; })) return;
+        if (!driver.WaitFor("the report page", [&] { return form->fgPageControl1->PageIndex() == 1; })) return;
+        driver.Pause(std::chrono::milliseconds(600));
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return form->Edit1; })) return;
+        if (!driver.WaitFor("the edit's focus", [&] { return form->Edit1->IsFocused(); })) return;
+        if (!driver.Type(window, "ab")) return;
+        if (!driver.WaitFor("the typing", [&] { return form->changes.size() >= 2; })) return;
+        // Text set by the program raises no change.
+        driver.OnMain([&] {
+            form->Edit1->Text = "Амиодарон";
+            return true;
+        });
+        driver.WaitForPaint();
+        changesAfterProgramText = driver.OnMain([&] { return form->changes; });
+        driver.Pause(std::chrono::milliseconds(1000));  // the web view paints in a process of its own
+        if (!driver.WaitForPaint()) return;
+        driver.Snapshot(window, reportPicture);
+    });
+
+    ASSERT_EQ(driver.Failure(), "");
+    EXPECT_EQ(form->tapped, std::vector<int>{1});
+    EXPECT_EQ(form->drugs.size(), 3u);
+    EXPECT_EQ(form->changes, (std::vector<std::string>{"a", "ab"}));
+    EXPECT_EQ(changesAfterProgramText, (std::vector<std::string>{"a", "ab"}));
+    EXPECT_EQ(form->fgWebBrowser1->HTML(), "<p>report</p>");
+    EXPECT_EQ(form->fgNavigationBar1->Title, "Выберите");
+    for (const auto& picture : {listPicture, drawerPicture, reportPicture})
+        EXPECT_TRUE(PngSize(picture).has_value()) << picture;
 }
 
 }  // namespace

@@ -109,13 +109,15 @@ public:
         return WaitFor("the window to paint", [&] { return backend_.FramesPainted() > from; });
     }
 
-    // Clicks the middle of `control` (looked up on the main thread by `find`) with the mouse.
-    bool Click(unsigned long window, const std::function<const ui::TfgControl*()>& find) {
+    // Clicks the middle of `control` (looked up on the main thread by `find`) with the mouse,
+    // or the point `at` of it (points from its top-left corner) when given.
+    bool Click(unsigned long window, const std::function<const ui::TfgControl*()>& find,
+               std::optional<ui::TPointF> at = std::nullopt) {
         std::optional<ui::TPointF> point;
         if (!WaitFor("the control to be on screen", [&] {
                 const ui::TfgControl* control = find();
                 if (!control) return false;
-                point = backend_.WindowPoint(*control, ui::TPointF{control->Width() / 2, control->Height() / 2});
+                point = backend_.WindowPoint(*control, at ? *at : ui::TPointF{control->Width() / 2, control->Height() / 2});
                 return point.has_value();
             }))
             return false;
@@ -124,10 +126,14 @@ public:
                      "1"});
     }
 
-    // Types `text` into whatever has the keyboard focus of `window`.
+    // Types `text` into the widget that has the keyboard focus in `window`.
     bool Type(unsigned long window, const std::string& text) {
-        return Tool({"xdotool", "type", "--window", std::to_string(window), "--delay", "120", text});
+        return Tool({"xdotool", "windowfocus", "--sync", std::to_string(window)}) &&
+               Tool({"xdotool", "type", "--delay", "150", text});
     }
+
+    // Lets `time` pass on the driver's thread (animations run meanwhile).
+    void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
     // Writes a PNG picture of the window to `path`.
     bool Snapshot(unsigned long window, const std::string& path) {
