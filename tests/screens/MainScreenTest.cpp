@@ -4,6 +4,9 @@
 
 #include "ScreensData.h"
 #include "ScreensFixture.h"
+#include "screens/Unit5.h"
+#include "screens/Unit6.h"
+#include "screens/Unit7.h"
 
 namespace screenstest {
 namespace {
@@ -245,6 +248,18 @@ TEST_F(MainScreenTest, DrawerItemsAndFooter) {
     EXPECT_FALSE(Main().dr1->IsOpened());
     ASSERT_NE(FrameCardWizardBasic, nullptr);
     EXPECT_EQ(App().TopForm(), FrameCardWizardBasic);
+}
+
+TEST_F(MainScreenTest, DrawerShowsTheInformationScreens) {
+    const std::vector<std::pair<int, ui::TfgForm*>> items = {{1, Form7}, {2, Form6}, {5, Form5}};
+    for (const auto& [item, form] : items) {
+        Main().dr1->Open(false);
+        ASSERT_TRUE(Main().fgListMenu1->PerformTapItem(item));
+        EXPECT_EQ(App().TopForm(), form) << item;
+        EXPECT_FALSE(Main().dr1->IsOpened());
+        form->Hide();
+        EXPECT_EQ(App().TopForm(), Form1);
+    }
 }
 
 TEST_F(MainScreenTest, ShareActionAndHiddenButtonDoNothing) {
