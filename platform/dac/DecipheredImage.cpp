@@ -19,7 +19,7 @@ TDecipheredImage::TDecipheredImage(const TPageCipher& cipher, std::vector<unsign
     for (std::size_t p = 0; p < pages_; ++p) state_[p].store(kFree, std::memory_order_relaxed);
     const std::size_t chunks = (pages_ + kPagesPerChunk - 1) / kPagesPerChunk;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t helpers = std::min<std::size_t>({cores - 1, 7, chunks > 1 ? chunks - 1 : 0});
+    const std::size_t helpers = std::min<std::size_t>({cores - 1, kMaxHelpers, chunks > 1 ? chunks - 1 : 0});
     try {
         for (std::size_t i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Helper(); });
     } catch (...) {

@@ -31,6 +31,9 @@ public:
 private:
     enum State : int { kFree = 0, kWorking = 1, kDone = 2 };
     static constexpr std::size_t kPagesPerChunk = 16;  // what a helper takes at a time
+    // Three helpers decipher several times faster than the engine reads; more only crowd the
+    // processor that the reading thread needs.
+    static constexpr std::size_t kMaxHelpers = 3;
 
     void Helper();
     bool TryDecipher(std::size_t page);
