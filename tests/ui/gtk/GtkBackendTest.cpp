@@ -54,6 +54,33 @@ public:
     }
 };
 
+// A web view alone.
+class TWebForm : public ui::TfgForm {
+public:
+    explicit TWebForm(rtl::TComponent* AOwner) : ui::TfgForm(AOwner) {}
+    std::string ClassName() const override { return "TWebForm"; }
+    void Loaded() override { fgWebBrowser1 = &rtl::Field<ui::TfgWebBrowser>(*this, "fgWebBrowser1"); }
+    ui::TfgWebBrowser* fgWebBrowser1 = nullptr;
+};
+
+// A form shown over another, which slides itself away and is released when its button is tapped.
+class TOverForm : public ui::TfgForm {
+public:
+    explicit TOverForm(rtl::TComponent* AOwner) : ui::TfgForm(AOwner) {
+        Publish("fgButton1Tap", &TOverForm::fgButton1Tap);
+        Publish("FormDestroy", &TOverForm::FormDestroy);
+    }
+    std::string ClassName() const override { return "TOverForm"; }
+    void Loaded() override { fgButton1 = &rtl::Field<ui::TfgButton>(*this, "fgButton1"); }
+    ui::TfgButton* fgButton1 = nullptr;
+    static inline bool destroyed = false;
+
+    void fgButton1Tap(rtl::TComponent*) {
+        ui::TfgAnimationHelper::HideForm(this, {ui::TfgAnimationOption::ReleaseOnFinish});
+    }
+    void FormDestroy(rtl::TComponent*) { destroyed = true; }
+};
+
 std::string SnapshotPath(const std::string& name) {
     std::filesystem::create_directories(NOLVIRA_GUI_SNAPSHOTS);
     const std::string path = std::string(NOLVIRA_GUI_SNAPSHOTS) + "/" + name;
@@ -102,6 +129,134 @@ TEST_F(GtkBackendTest, ARealClickReachesTheButtonHandler) {
     ASSERT_TRUE(size.has_value()) << snapshot << " is not a PNG picture";
     EXPECT_GE(size->first, 375u);
     EXPECT_GE(size->second, 667u);
+}
+
+// The number of pixels that differ between two pictures (ImageMagick's compare); -1 when it
+// cannot tell.
+long DifferentPixels(const std::string& a, const std::string& b) {
+    TToolResult r = RunTool({"compare", "-metric", "AE", "-fuzz", "10%", a, b, "null:"}, std::chrono::seconds(60));
+    if (!r.Started || r.TimedOut || r.ExitCode > 1) return -1;
+    try {
+        return std::stol(r.Output);
+    } catch (...) {
+        return -1;
+    }
+}
+
+TEST_F(GtkBackendTest, ResizingTheWindowLaysTheFormOutAgain) {
+    TClickForm* form = nullptr;
+    app->CreateForm(form);
+    TGuiDriver driver(*backend);
+    driver.Run(*app, [&] {
+        const unsigned long window = driver.WaitForWindow(Title);
+        if (!window || !driver.Tool({"xdotool", "windowsize", "--sync", std::to_string(window), "480", "700"})) return;
+        driver.WaitFor("the new window size", [&] {
+            const ui::TSizeF size = ui::Application->WindowSize();
+            return size.Width == 480 && size.Height == 700;
+        });
+    });
+    ASSERT_EQ(driver.Failure(), "");
+    EXPECT_EQ(form->Width(), 480);
+    EXPECT_EQ(form->Height(), 700);
+    EXPECT_EQ(form->fgButton1->Width(), 480 - 32);  // the form's padding on both sides
+}
+
+TEST_F(GtkBackendTest, AFormShownOverAnotherTakesTheClicksUntilItSlidesAway) {
+    TClickForm* first = nullptr;
+    TOverForm* over = nullptr;
+    TOverForm::destroyed = false;
+    app->CreateForm(first);
+    bool shownToEnd = false;
+    std::vector<bool> shownForms;  // first shown, over shown: while over lies on top
+
+    TGuiDriver driver(*backend);
+    driver.Run(*app, [&] {
+        const unsigned long window = driver.WaitForWindow(Title);
+        if (!window) return;
+        driver.OnMain([&] {
+            ui::Application->CreateForm(over);
+            ui::TfgAnimationHelper::ShowForm(over, {}, 0.25f, [&] { shownToEnd = true; });
+            return true;
+        });
+        if (!driver.WaitFor("the slide in", [&] { return shownToEnd; })) return;
+        shownForms = driver.OnMain([&] { return std::vector<bool>{first->IsShown(), over->IsShown()}; });
+        // Where the first form has its button, the form on top has nothing: the click is its own.
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return first->fgButton1; })) return;
+        if (!driver.WaitForPaint()) return;
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return over->fgButton1; })) return;
+        if (!driver.WaitFor("the form on top to be released", [&] { return TOverForm::destroyed; })) return;
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return first->fgButton1; })) return;
+        driver.WaitFor("the first form's handler", [&] { return first->taps > 0; });
+    });
+    ASSERT_EQ(driver.Failure(), "");
+    EXPECT_EQ(shownForms, (std::vector<bool>{true, true}));
+    EXPECT_EQ(first->taps, 1);  // the click on the form on top did not reach it
+}
+
+// ScrollTop without scripts: the page comes back to its top, animated or not.
+TEST_F(GtkBackendTest, ScrollTopBringsTheWebPageBackToItsTop) {
+    if (!ToolExists("compare")) GTEST_SKIP() << "ImageMagick's compare is not installed";
+    TWebForm* form = nullptr;
+    app->CreateForm(form);
+    std::string html = "<html><body style='font: 16px sans-serif'><h1>Начало</h1>";
+    for (int i = 1; i <= 200; ++i) html += "<p>Строка " + std::to_string(i) + "</p>";
+    html += "<script>document.body.style.background = 'red';</script></body></html>";
+    const std::string blank = SnapshotPath("web-blank.png"), top = SnapshotPath("web-top.png");
+    const std::string scrolled = SnapshotPath("web-scrolled.png");
+    const std::string back = SnapshotPath("web-back.png"), backAnimated = SnapshotPath("web-back-animated.png");
+    long scrolledDiff = -1, backDiff = -1, animatedDiff = -1;
+
+    TGuiDriver driver(*backend);
+    driver.Run(*app, [&] {
+        const unsigned long window = driver.WaitForWindow(Title);
+        if (!window) return;
+        const std::vector<std::string> crop = {"-crop", "300x400+0+0"};  // clear of the scroll bar
+        auto take = [&](const std::string& path) {
+            return driver.WaitForPaint() &&
+                   driver.Tool({"import", "-window", std::to_string(window), crop[0], crop[1], path},
+                               std::chrono::seconds(60));
+        };
+        auto picture = [&](const std::string& path) {
+            driver.Pause(std::chrono::milliseconds(1500));  // smooth scrolling comes to rest
+            return take(path);
+        };
+        if (!take(blank)) return;
+        driver.OnMain([&] {
+            form->fgWebBrowser1->LoadHTML(html, "");
+            return true;
+        });
+        // The page paints in a process of its own: wait until it shows.
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            driver.Pause(std::chrono::milliseconds(500));
+            if (!take(top)) return;
+            if (DifferentPixels(blank, top) > 1000) break;
+        }
+        if (!picture(top)) return;
+        auto scrollDown = [&] {
+            return driver.Click(window, [&]() -> const ui::TfgControl* { return form->fgWebBrowser1; }) &&
+                   driver.Tool({"xdotool", "click", "--repeat", "15", "--delay", "30", "5"});
+        };
+        if (!picture(top) || !scrollDown() || !picture(scrolled)) return;
+        scrolledDiff = DifferentPixels(top, scrolled);
+        driver.OnMain([&] {
+            form->fgWebBrowser1->ScrollTop(false);
+            return true;
+        });
+        if (!picture(back)) return;
+        backDiff = DifferentPixels(top, back);
+        if (!scrollDown()) return;
+        driver.OnMain([&] {
+            form->fgWebBrowser1->ScrollTop(true);
+            return true;
+        });
+        if (!picture(backAnimated)) return;
+        animatedDiff = DifferentPixels(top, backAnimated);
+    });
+    ASSERT_EQ(driver.Failure(), "");
+    EXPECT_GT(scrolledDiff, 1000) << "the wheel did not scroll the page";
+    EXPECT_EQ(backDiff, 0);
+    EXPECT_EQ(animatedDiff, 0);
+    EXPECT_EQ(form->fgWebBrowser1->LoadCount(), 1);  // scrolled, not loaded again
 }
 
 // The sample of the main screen: navigation bar, drawer with its menu, page control, list of
