@@ -226,10 +226,15 @@ TEST_F(GtkBackendTest, ScrollTopBringsTheWebPageBackToItsTop) {
             return true;
         });
         // The page paints in a process of its own: wait until it shows.
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        bool painted = false;
+        for (int attempt = 0; attempt < 40 && !painted; ++attempt) {
             driver.Pause(std::chrono::milliseconds(500));
             if (!take(top)) return;
-            if (DifferentPixels(blank, top) > 1000) break;
+            painted = DifferentPixels(blank, top) > 1000;
+        }
+        if (!painted) {
+            driver.Fail("the web view never showed the page");
+            return;
         }
         if (!picture(top)) return;
         auto scrollDown = [&] {

@@ -90,6 +90,9 @@ TVirtualDisplay::TVirtualDisplay() {
     setenv("NO_AT_BRIDGE", "1", 1);
     // The software renderer draws the same on every machine.
     setenv("GSK_RENDERER", "cairo", 0);
+    // The web engine's sandbox needs user namespaces, which containers (CI runners) often deny;
+    // the pages these tests show are their own.
+    setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
     unsetenv("WAYLAND_DISPLAY");
 
     if (!ToolExists("Xvfb")) {
