@@ -59,6 +59,9 @@ void AppendPairItems(TDataModule2& dm, std::string& html, int h2) {
         for (int j = i + 1; j < n; ++j) {
             const std::string a = rtl::UpperCase(list[i]);
             const std::string b = rtl::UpperCase(list[j]);
+            // An empty entry (a combination name ending in "+") names no drug; paired, it would
+            // match every row of the other drug whose partner column is empty.
+            if (a.empty() || b.empty()) continue;
             OpenPairQuery(pairs, a, b);
             if (pairs.RecordCount() == 0) continue;
             if (IsDrugWithItsGroup(*dm.LQfree3, a, b)) continue;
@@ -132,6 +135,8 @@ void AppendSingleDrugNotes(TDataModule2& dm, std::string& html) {
     const rtl::TStringList& list = *dm.strf1_1Groop;
     TLiteQuery& q = *dm.LQfree1;
     for (int i = 0; i < list.Count(); ++i) {
+        // An empty entry would make the pattern "%" and print the first note of the table.
+        if (list[i].empty()) continue;
         SetStatement(q, {"select [id] ,  [mnn1] ,  [mnn2] ,  [effect] , [pole4] ",
                          "from [birs] where [mnn1] like :pattern and [pole4] = '*'"});
         q.ParamByName("pattern").AsString(list[i] + "%");

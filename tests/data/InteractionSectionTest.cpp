@@ -72,16 +72,6 @@ TEST_F(CheckTest, FirstLetterOfEachNameIsCapitalisedAndTheRestKept) {
                               R"(<font size="6" > => Рост МНО</font>   </li>)"));
 }
 
-TEST_F(CheckTest, EmptyNameOfARowStaysEmpty) {
-    // The working list can hold an empty entry (a combination name ending with "+"). The row
-    // has a pole4 of its own: a NULL one would make it the pair's own exclusion row.
-    Prepare(R"(INSERT INTO birs (id, tip_criteriya, mnn1, mnn2, effect, pole4) VALUES
-                 (1, 0, 'Амиодарон', NULL, 'Пустая пара', 'прочее');)",
-            {"АМИОДАРОН", ""});
-    EXPECT_EQ(Check(), Report(R"(<li> <font  size="6" color ="#B1AC0B" ><b> Амиодарон + </b></font> )"
-                              R"(<font size="6" > => Пустая пара</font>   </li>)"));
-}
-
 TEST_F(CheckTest, NamesWithQuotesAreComparedAsBoundValues) {
     Prepare(R"(INSERT INTO birs (id, tip_criteriya, mnn1, mnn2, effect, pole4) VALUES
                  (1, 0, 'Д''Арбо "Форте"', 'Аспирин', '<i>как есть</i>', NULL);)",
@@ -231,6 +221,16 @@ TEST_F(CheckTest, NotesMatchCyrillicOnlyInTheSameCaseAndLatinInAnyCase) {
             {"АМИОДАРОН", "WARFARIN", "ДИГОКСИН"});
     EXPECT_EQ(Check(), Report("<br>Обратите внимание: Латиница в другом регистре."
                               "<br>Обратите внимание: Тот же регистр."));
+}
+
+// A combination name ending in "+" leaves an empty entry in the working list: it names no drug,
+// so it neither pairs with the rows whose partner is empty nor picks up some other drug's note.
+TEST_F(CheckTest, EmptyEntryTakesPartInNoPairAndFindsNoNote) {
+    Prepare(R"(INSERT INTO birs (id, tip_criteriya, mnn1, mnn2, effect, pole4) VALUES
+                 (1, 0, 'АМИОДАРОН', NULL, 'Строка без пары.', 'Препараты удлиняющие QT'),
+                 (2, 0, 'ДИГОКСИН', NULL, 'Заметка о дигоксине.', '*');)",
+            {"АМИОДАРОН+", "АМИОДАРОН", ""});
+    EXPECT_EQ(Check(), ReportWithNothingFound());
 }
 
 // ------------------------------------------------------------------ the whole section
