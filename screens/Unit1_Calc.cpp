@@ -10,6 +10,7 @@
 #include "data/Unit2_DT.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Threads.h"
+#include "screens/CombinationParts.h"
 #include "screens/Unit1.h"
 #include "screens/Unit3.h"
 
@@ -56,17 +57,6 @@ std::string DecimalText(double value) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     if (ec != std::errc()) return "0";
     return std::string(buffer, end);
-}
-
-// Parts of a combination name: split at every "+" only, blanks inside kept, a quoted part read
-// as quoted text.
-rtl::TStringList CombinationParts(const std::string& entry) {
-    rtl::TStringList parts;
-    parts.Delimiter = '+';
-    parts.QuoteChar = '"';
-    parts.StrictDelimiter = true;
-    parts.SetDelimitedText(rtl::Trim(entry));
-    return parts;
 }
 
 // Appends the groups of `name` to the working list and records each drug-to-group pair.
@@ -116,6 +106,15 @@ void RemoveDuplicates(TDataModule2& dm) {
 
 }  // namespace
 
+rtl::TStringList screens::CombinationParts(const std::string& entry) {
+    rtl::TStringList parts;
+    parts.Delimiter = '+';
+    parts.QuoteChar = '"';
+    parts.StrictDelimiter = true;
+    parts.SetDelimitedText(rtl::Trim(entry));
+    return parts;
+}
+
 int TForm1::ChecksRunning() { return checksRunning.load(); }
 
 void TForm1::run_calc() {
@@ -156,7 +155,7 @@ void TForm1::BuildWorkingList() {
         dm.LiteScript1->Execute();
         if (plus == 1) {
             // A combination is looked up by its parts, never as a whole.
-            for (const std::string& part : CombinationParts(entry)) {
+            for (const std::string& part : screens::CombinationParts(entry)) {
                 dm.strf1_1Groop->Add(part);
                 LookUpGroups(dm, part);
             }
