@@ -1,0 +1,215 @@
+// The application on a virtual display: the start-up with the GTK backend, the guide walked with
+// real clicks, the example drugs checked and the report shown in the web view; and the program
+// itself started as a user starts it. Pictures of the window go into snapshots/ of the build tree.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "GuiDriver.h"
+#include "VirtualDisplay.h"
+#include "data/Unit2_DT.h"
+#include "platform/rtl/Paths.h"
+#include "platform/ui/UI.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "screens/Frame.Cards.Wizard.Basic.h"
+#include "screens/Startup.h"
+#include "screens/Unit1.h"
+#include "screens/Unit3.h"
+
+extern char** environ;
+
+namespace uitest {
+
+std::optional<std::pair<unsigned, unsigned>> PngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(signature, signature + 8, head) || std::string(head + 12, head + 16) != "IHDR") return std::nullopt;
+    auto big = [&](int at) {
+        return (unsigned(head[at]) << 24) | (unsigned(head[at + 1]) << 16) | (unsigned(head[at + 2]) << 8) | head[at + 3];
+    };
+    return std::make_pair(big(16), big(20));
+}
+
+namespace {
+
+// The number of pixels that differ between two pictures (ImageMagick's compare); -1 when it
+// cannot tell.
+long DifferentPixels(const std::string& a, const std::string& b) {
+    TToolResult r = RunTool({"compare", "-metric", "AE", "-fuzz", "10%", a, b, "null:"}, std::chrono::seconds(60));
+    if (!r.Started || r.TimedOut || r.ExitCode > 1) return -1;
+    try {
+        return std::stol(r.Output);
+    } catch (...) {
+        return -1;
+    }
+}
+
+const std::string kTitle = "Nolvira";
+const std::string kTail = " </body> </html>";
+
+std::string SnapshotPath(const std::string& name) {
+    std::filesystem::create_directories(NOLVIRA_GUI_SNAPSHOTS);
+    const std::string path = std::string(NOLVIRA_GUI_SNAPSHOTS) + "/" + name;
+    std::filesystem::remove(path);
+    return path;
+}
+
+class ApplicationGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TVirtualDisplay& display = TVirtualDisplay::Shared();
+        if (!display.Ok()) GTEST_SKIP() << display.Reason();
+        for (const char* tool : {"xdotool", "import", "convert", "compare"})
+            if (!ToolExists(tool)) GTEST_SKIP() << tool << " is not installed (packages xdotool, imagemagick)";
+        documents_ = std::filesystem::temp_directory_path() / ("nolvira-app-documents-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(documents_);
+        std::filesystem::create_directories(documents_);
+        setenv("NOLVIRA_DOCUMENTS", documents_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("NOLVIRA_DOCUMENTS");
+        std::error_code ec;
+        std::filesystem::remove_all(documents_, ec);
+    }
+    std::string Marker() const { return (documents_ / "key1.txt").string(); }
+
+    std::filesystem::path documents_;
+};
+
+TEST_F(ApplicationGuiTest, GuideThenExampleDrugsThenReport) {
+    auto owned = ui::gtk::CreateGtkBackend(ui::gtk::TGtkBackendOptions{kTitle});
+    auto* backend = static_cast<ui::gtk::TGtkBackend*>(owned.get());
+    auto app = std::make_unique<ui::TfgApplication>(std::move(owned));
+    app->Initialize();
+    screens::CreateStartupForms(*app);
+
+    const std::string guideShot = SnapshotPath("app-guide.png");
+    const std::string reportShot = SnapshotPath("app-report.png");
+    const std::string webShot = SnapshotPath("app-report-web.png");
+    const std::string whiteShot = SnapshotPath("app-report-white.png");
+    long reportPixels = -1;
+    bool guideAtLaunch = false;
+    std::vector<int> cards;
+    TGuiDriver driver(*backend);
+    driver.Run(*app, [&] {
+        const unsigned long window = driver.WaitForWindow(kTitle);
+        if (!window) return;
+        if (!driver.WaitFor("the guide", [] {
+                return FrameCardWizardBasic && ui::Application->TopForm() == FrameCardWizardBasic && Form3;
+            }))
+            return;
+        guideAtLaunch = true;
+        driver.Pause(std::chrono::milliseconds(500));
+        if (!driver.WaitForPaint() || !driver.Snapshot(window, guideShot)) return;
+
+        // "Далее" three times, then "Приступить", each with the mouse.
+        auto* guide = driver.OnMain([] { return FrameCardWizardBasic; });
+        ui::TfgButton* const next[] = {guide->fgButton9, guide->fgButton8, guide->fgButton6};
+        for (int card = 0; card < 3; ++card) {
+            if (!driver.Click(window, [&]() -> const ui::TfgControl* { return next[card]; })) return;
+            if (!driver.WaitFor("the next card", [&] { return guide->fgPageControl1->PageIndex() == card + 1; })) return;
+            cards.push_back(driver.OnMain([&] { return guide->fgPageControl1->PageIndex(); }));
+            driver.Pause(std::chrono::milliseconds(600));  // the page slides in
+        }
+        if (!driver.Click(window, [&]() -> const ui::TfgControl* { return guide->fgButton7; })) return;
+        if (!driver.WaitFor("the guide to hide", [&] { return !guide->IsShown(); })) return;
+        driver.Pause(std::chrono::milliseconds(500));
+
+        // "Очистить", then "Рассчитать".
+        if (!driver.Click(window, [] { return static_cast<const ui::TfgControl*>(Form1->fgButton2); })) return;
+        if (!driver.WaitFor("the example drugs", [] { return DataModule2->strf1_1noGroop->Count() == 4; })) return;
+        if (!driver.WaitForPaint()) return;
+        if (!driver.Click(window, [] { return static_cast<const ui::TfgControl*>(Form1->fgButton1); })) return;
+        if (!driver.WaitFor("the report", [] {
+                const std::string& html = Form1->fgWebBrowser1->HTML();
+                return html.size() > kTail.size() && html.compare(html.size() - kTail.size(), kTail.size(), kTail) == 0;
+            }, std::chrono::seconds(60)))
+            return;
+        // The page paints in a process of its own: wait until the web view shows text.
+        const auto area = driver.OnMain([&] {
+            const ui::TfgWebBrowser& web = *Form1->fgWebBrowser1;
+            auto at = backend->WindowPoint(web, ui::TPointF{0, 0});
+            return std::array<int, 4>{static_cast<int>(web.Width()), static_cast<int>(web.Height()),
+                                      at ? static_cast<int>(at->X) : 0, at ? static_cast<int>(at->Y) : 0};
+        });
+        const std::string geometry = std::to_string(area[0]) + "x" + std::to_string(area[1]) + "+" +
+                                     std::to_string(area[2]) + "+" + std::to_string(area[3]);
+        if (!driver.Tool({"convert", "-size", std::to_string(area[0]) + "x" + std::to_string(area[1]), "xc:white",
+                          whiteShot}))
+            return;
+        for (int attempt = 0; attempt < 60 && reportPixels < 5000; ++attempt) {
+            driver.Pause(std::chrono::milliseconds(500));
+            if (!driver.WaitForPaint() ||
+                !driver.Tool({"import", "-window", std::to_string(window), "-crop", geometry, "+repage", webShot},
+                             std::chrono::seconds(60)))
+                return;
+            reportPixels = DifferentPixels(webShot, whiteShot);
+        }
+        driver.Snapshot(window, reportShot);
+    });
+
+    ASSERT_EQ(driver.Failure(), "");
+    EXPECT_TRUE(guideAtLaunch);
+    EXPECT_EQ(cards, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(std::filesystem::exists(Marker()));
+    EXPECT_EQ(Form1->fgPageControl1->PageIndex(), 1);
+    EXPECT_EQ(Form1->fgNavigationBar1->Title, "Выберите");
+    EXPECT_NE(Form1->TMSText1.find("Результат взаимодействия препаратов:"), std::string::npos);
+    EXPECT_EQ(Form1->fgWebBrowser1->HTML(), Form1->TMSText1);
+    EXPECT_GE(reportPixels, 5000) << "the web view shows no report";
+    for (const std::string& shot : {guideShot, reportShot}) {
+        auto size = PngSize(shot);
+        ASSERT_TRUE(size.has_value()) << shot << " is not a PNG picture";
+        EXPECT_GE(size->first, 375u);
+        EXPECT_GE(size->second, 667u);
+    }
+    app->ProcessUntil([] { return TForm1::ChecksRunning() == 0 && TForm3::SearchesRunning() == 0; });
+    app.reset();
+    DataModule2 = nullptr;
+}
+
+// The program as the user starts it: its window appears, and it keeps running until it is ended.
+TEST_F(ApplicationGuiTest, TheProgramOpensItsWindow) {
+    std::vector<std::string> argv = {NOLVIRA_PROGRAM};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ), 0);
+
+    TToolResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle},
+                                std::chrono::seconds(60));
+    std::string shot = SnapshotPath("app-launch.png");
+    bool shotTaken = false;
+    if (found.ExitCode == 0) {
+        std::string id = found.Output.substr(0, found.Output.find('\n'));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shotTaken = RunTool({"import", "-window", id, shot}, std::chrono::seconds(60)).ExitCode == 0;
+    }
+    int status = 0;
+    const bool stillRunning = waitpid(pid, &status, WNOHANG) == 0;
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+
+    EXPECT_EQ(found.ExitCode, 0) << found.Output;
+    EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(shotTaken);
+    // At the first start the guide lies over the main screen; nothing was finished yet.
+    EXPECT_FALSE(std::filesystem::exists(Marker()));
+}
+
+}  // namespace
+}  // namespace uitest
