@@ -134,6 +134,9 @@ private:
             for (int j = i + 1; j < n; ++j) {
                 const std::string a = rtl::UpperCase(list_[i]);
                 const std::string b = rtl::UpperCase(list_[j]);
+                // An empty entry (a combination name ending in "+") names no drug; paired, it
+                // would match every row of the other drug whose partner column is empty.
+                if (a.empty() || b.empty()) continue;
                 OpenPairQuery(pairs, a, b);
                 if (pairs.RecordCount() == 0) continue;
                 if (IsDrugWithItsGroup(*dm_.LQfree3, a, b)) continue;
@@ -200,6 +203,8 @@ private:
     void AppendSingleDrugNotes() {
         TLiteQuery& q = *dm_.LQfree1;
         for (int i = 0; i < list_.Count(); ++i) {
+            // An empty entry would make the pattern "%" and print the first note of the table.
+            if (list_[i].empty()) continue;
             SetStatement(q, {"select [id] ,  [mnn1] ,  [mnn2] ,  [effect] , [pole4] ",
                              "from [birs] where [mnn1] like :pattern and [pole4] = '*'"});
             q.ParamByName("pattern").AsString(list_[i] + "%");

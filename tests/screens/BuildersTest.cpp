@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "InfoScreensFixture.h"
 #include "data/SectionBuilders.h"
@@ -241,10 +242,25 @@ TEST_F(BuildersTest, Builder0FailurePartWayKeepsWhatItWrote) {
     EXPECT_TRUE(LockIsFree());
 }
 
+TEST_F(BuildersTest, Builder0SkipsAnEmptyEntryAsItsTwinDoesButCountsItOnTheBar) {
+    // An empty entry is what a combination name ending in "+" leaves in the working list.
+    Prepare(kRichRows, {"АМИОДАРОН", "", "ВАРФАРИН"});
+    const std::string module = Twin(0, kHead);
+    Form1->TMSText1 = kHead;
+    Form1->fgProgressBar1->Progress = 0;
+    Build(0);
+    EXPECT_EQ(Form1->TMSText1, AsScreenWritesIt(module, 6));
+    EXPECT_EQ(Form1->TMSText1.find("Контроль концентрации"), std::string::npos);
+    EXPECT_FLOAT_EQ(Progress(), 3);
+}
+
 // The data module's writer and the shared one agree, so the check run and the main screen's copy
 // cannot drift apart unseen.
-TEST_F(BuildersTest, SharedWriterWithTheModulesVariantIsTheModulesCheck) {
-    Prepare(kRichRows, kRichList, kRichGroups);
+class SharedWriterTest : public BuildersTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(SharedWriterTest, WithTheModulesVariantItIsTheModulesCheck) {
+    Prepare(kRichRows, {}, kRichGroups);
+    for (const std::string& entry : GetParam()) DataModule2->strf1_1Groop->Add(entry);
     const std::string module = Twin(0, kHead);
     std::string shared = kHead;
     {
@@ -253,6 +269,11 @@ TEST_F(BuildersTest, SharedWriterWithTheModulesVariantIsTheModulesCheck) {
     }
     EXPECT_EQ(shared, module);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkingLists, SharedWriterTest,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"АМИОДАРОН", "", "ВАРФАРИН"},
+                      std::vector<std::string>(kRichList)));
 
 // ---------------------------------------------------------------- A_birs1Execute to A_birs5Execute
 
