@@ -54,6 +54,59 @@ TEST_F(MainScreenTest, LaunchState) {
     EXPECT_EQ(Main().fgCollectionView1->ItemCount(), 0);
 }
 
+TEST_F(MainScreenTest, StoredLayoutOfTheMainScreen) {
+    TForm1& f = Main();
+    EXPECT_TRUE(f.dr1->Locked);
+    EXPECT_FLOAT_EQ(f.fgNavigationBar1->Height(), 80);
+    EXPECT_EQ(f.fgNavigationBar1->ActionButtons.Count(), 2);
+    EXPECT_EQ(f.fgNavigationBar1->ActionButtons.GetItemByIndex(0)->Title, "add");
+    EXPECT_EQ(f.fgNavigationBar1->ActionButtons.GetItemByIndex(0)->IconName, "outline_add_white");
+    EXPECT_EQ(f.fgNavigationBar1->ActionButtons.GetItemByIndex(1)->Title, "out");
+    EXPECT_EQ(f.fgNavigationBar1->ActionButtons.GetItemByIndex(1)->IconName, "baseline_share_white");
+    EXPECT_EQ(f.fgNavigationBar1->ButtonsOptions.TintColorName, "Theme\\On Primary\\Text");
+    EXPECT_FALSE(f.fgPageControl1->SwipeEnabled);
+    EXPECT_EQ(f.fgPageControl1->TabsPosition, ui::TfgTabsPosition::Invisible);
+    EXPECT_EQ(f.fgPageControl1->PageCount(), 2);
+    EXPECT_FLOAT_EQ(f.drawer->Width(), 250);
+    EXPECT_FLOAT_EQ(f.fgImage3->Width(), 250);
+    EXPECT_FLOAT_EQ(f.fgImage3->Height(), 30);
+    EXPECT_EQ(f.fgImage3->ScaleMode, ui::TfgImageScaleMode::AspectFit);
+    EXPECT_FLOAT_EQ(f.fgLayout1->Height(), 52);
+    EXPECT_FLOAT_EQ(f.fgButton1->Height(), 48);
+    EXPECT_EQ(f.fgButton1->Kind, ui::TfgButtonKind::Flat);
+    EXPECT_EQ(f.fgButton2->Kind, ui::TfgButtonKind::Text);
+    EXPECT_EQ(f.fgButton2->IconName, "Image-9");
+    EXPECT_EQ(f.fgButton5->IconName, "Image-3");
+    EXPECT_EQ(f.fgButton8->IconName, "Image-8");
+    EXPECT_EQ(f.fgButton9->IconName, "Image-18");
+    EXPECT_FLOAT_EQ(f.fgProgressBar1->Max, 6);
+    EXPECT_FLOAT_EQ(f.fgProgressBar1->Height(), 4);
+    EXPECT_EQ(f.fgLine1->Stroke.Color, 0x8A000000u);
+    // A row of the drug list.
+    SetChosen({"Альфа"});
+    auto* row = f.fgCollectionView1->Items(0);
+    auto* label = row->FindControlByLookupName<ui::TfgLabel>("drug");
+    auto* image = row->FindControlByLookupName<ui::TfgImage>("minus");
+    EXPECT_EQ(label->TextSettings.MaxLines, 10);
+    EXPECT_EQ(label->TextSettings.LineBreak, ui::TfgLineBreak::CharacterWrap);
+    EXPECT_EQ(image->ImageName, "Image-5");
+    EXPECT_FLOAT_EQ(image->Width(), 30);
+    EXPECT_FLOAT_EQ(image->Height(), 30);
+    EXPECT_FLOAT_EQ(image->Frame().Right(), f.Width() - 16);
+    // The search screen.
+    TForm3& s = Search();
+    EXPECT_EQ(s.fgNavigationBar1->Title, "Поиск");
+    EXPECT_EQ(s.fgNavigationBar1->ActionButtons.Count(), 0);
+    EXPECT_EQ(s.fgNavigationBar1->ButtonsOptions.NavigationImageName, "Image-1");
+    EXPECT_EQ(s.Edit1->TextPrompt, "Введите наименование препарата");
+    EXPECT_EQ(s.Edit1->SpellCheckingType, ui::TfgSpellCheckingType::No);
+    EXPECT_TRUE(s.Edit1->ShowVirtualKeyboardOnFocus);
+    EXPECT_FALSE(s.fgButton1->Visible);
+    EXPECT_FLOAT_EQ(s.fgImage2->Width(), 50);
+    EXPECT_FLOAT_EQ(s.fgLayout1->Height(), 41);
+    EXPECT_EQ(s.fgCollectionView1->SelectionMode, ui::TfgSelectionMode::Single);
+}
+
 TEST_F(MainScreenTest, StateAfterCalculateChangeAndStartOver) {
     ASSERT_TRUE(Main().fgButton2->PerformTap());
     Calculate();
