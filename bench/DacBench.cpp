@@ -2,6 +2,8 @@
 // opened and read whole on a fresh connection, and queried on an open one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,14 +85,44 @@ std::size_t Read(TLiteConnection& connection, const std::string& sql) {
     return n;
 }
 
+std::size_t OpenAndScan(bool enciphered) {
+    auto connection = Connect(enciphered);
+    std::size_t n = 0;
+    for (const char* table : kTables) n += Read(*connection, std::string("SELECT * FROM ") + table);
+    return n;
+}
+
 void FirstOpenAndFullScan(benchmark::State& state, bool enciphered) {
     state.counters["db_bytes"] = static_cast<double>(TheFiles().bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(OpenAndScan(enciphered));
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Plain and enciphered run by turns, in alternating order, so that a machine whose load drifts
+// treats both alike; the counters give the medians and the median of the per-pair ratios.
+void PairedFirstOpenAndFullScan(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](bool enciphered) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(OpenAndScan(enciphered));
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> plain, enciphered, ratio;
     for (auto _ : state) {
-        auto connection = Connect(enciphered);
-        std::size_t n = 0;
-        for (const char* table : kTables) n += Read(*connection, std::string("SELECT * FROM ") + table);
-        benchmark::DoNotOptimize(n);
+        const bool plainFirst = plain.size() % 2 == 0;
+        const double a = plainFirst ? timed(false) : timed(true);
+        const double b = plainFirst ? timed(true) : timed(false);
+        plain.push_back(plainFirst ? a : b);
+        enciphered.push_back(plainFirst ? b : a);
+        ratio.push_back(enciphered.back() / plain.back());
     }
+    state.counters["plain_ms"] = Median(plain);
+    state.counters["enciphered_ms"] = Median(enciphered);
+    state.counters["ratio"] = Median(ratio);
 }
 
 // Statements like the program's: a search by prefix through the SQL function, a join-like
@@ -118,6 +150,7 @@ void Queries(benchmark::State& state, bool enciphered) {
 
 BENCHMARK_CAPTURE(FirstOpenAndFullScan, plain, false)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(FirstOpenAndFullScan, enciphered, true)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(PairedFirstOpenAndFullScan)->Unit(benchmark::kMillisecond)->Iterations(41);
 BENCHMARK_CAPTURE(Queries, plain, false)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(Queries, enciphered, true)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 

@@ -25,8 +25,8 @@ struct TCipherVfs::Impl {
 
 namespace {
 
-// Files up to this size are read whole at open and deciphered in memory (the shipped database
-// is about 3 MB); larger ones page by page as the engine asks.
+// Files up to this size are deciphered whole into memory from the moment they open (the shipped
+// database is about 3 MB); larger ones page by page as the engine asks.
 constexpr sqlite3_int64 kWholeFileLimit = 64 << 20;
 
 // The main database file: our header, then the file of the default VFS right behind it.
@@ -124,17 +124,13 @@ bool LooksEnciphered(sqlite3_file* inner, sqlite3_int64 size) {
     return sqlite3_int64{pages} * static_cast<sqlite3_int64>(kPageSize) == size;
 }
 
-int ReadWhole(CipherFile* f, sqlite3_file* inner) {
+// Without the in-memory image (no memory, no second descriptor) pages are read one by one.
+void StartImage(CipherFile* f, const char* name) {
+    if (!name || f->size > kWholeFileLimit) return;
     try {
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(f->size));
-        const int rc = inner->pMethods->xRead(inner, bytes.data(), static_cast<int>(f->size), 0);
-        if (rc != SQLITE_OK) return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
-        f->image = new detail::TDecipheredImage(*f->cipher, std::move(bytes));
-        return SQLITE_OK;
-    } catch (const std::bad_alloc&) {
-        return SQLITE_NOMEM;
+        f->image = new detail::TDecipheredImage(*f->cipher, name, f->size);
     } catch (...) {
-        return SQLITE_IOERR;
+        f->image = nullptr;
     }
 }
 
@@ -150,7 +146,7 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
     f->cipher = &ImplOf(vfs)->cipher;
     rc = inner->pMethods->xFileSize(inner, &f->size);
     if (rc == SQLITE_OK && !LooksEnciphered(inner, f->size)) rc = SQLITE_NOTADB;
-    if (rc == SQLITE_OK && f->size <= kWholeFileLimit) rc = ReadWhole(f, inner);
+    if (rc == SQLITE_OK) StartImage(f, name);
     if (rc != SQLITE_OK) {
         inner->pMethods->xClose(inner);
         f->base.pMethods = nullptr;
