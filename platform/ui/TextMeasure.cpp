@@ -86,6 +86,9 @@ TSizeF MeasureText(std::string_view text, const TfgTextSettings& settings, float
 }  // namespace ui
 
 // Fontconfig keeps its configuration and caches for the life of the process and frees them
-// never; the leak checker of sanitizer builds is told so here, where the fonts are first used.
+// never, and so does the web engine's script runtime (WebKitGTK, in the GTK backend); the leak
+// checker of sanitizer builds is told so here, where the fonts are first used.
 extern "C" const char* __lsan_default_suppressions();
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-6.0.so\nleak:libwebkitgtk-6.0.so\n";
+}
