@@ -51,12 +51,29 @@ std::string TextMeasureKey(std::string_view text, const TfgTextSettings& s) {
            '\x1f' + std::to_string(static_cast<int>(s.LineBreak)) + '\x1f' + std::to_string(s.LineSpacing);
 }
 
+std::string DisplayText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r') {
+            out += c;
+            continue;
+        }
+        out += '\n';
+        const char pair = c == '\n' ? '\r' : '\n';
+        if (i + 1 < text.size() && text[i + 1] == pair) ++i;
+    }
+    return out;
+}
+
 TSizeF MeasureText(std::string_view text, const TfgTextSettings& settings, float width) {
+    const std::string shown = DisplayText(text);
     std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_layout_new(Context()));
     std::unique_ptr<::PangoFontDescription, FontDeleter> font(
         pango_font_description_from_string(FontDescriptionText(settings.Font).c_str()));
     pango_layout_set_font_description(layout.get(), font.get());
-    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    pango_layout_set_text(layout.get(), shown.data(), static_cast<int>(shown.size()));
     pango_layout_set_spacing(layout.get(), static_cast<int>(settings.LineSpacing * PANGO_SCALE));
     const bool wraps = !IsAuto(width) && settings.LineBreak != TfgLineBreak::NoWrap;
     if (wraps) {

@@ -15,6 +15,9 @@ std::string FontDescriptionText(const TfgFont& font);
 // as settings.LineBreak says), at most settings.MaxLines lines when that is above 0. An empty
 // text measures one line high and 0 wide. Main thread only.
 TSizeF MeasureText(std::string_view text, const TfgTextSettings& settings, float width);
+// The text as a label shows it: a line feed and a carriage return next to each other, in either
+// order, make one line break, and so does a lone carriage return.
+std::string DisplayText(std::string_view text);
 
 // What decides the measured size of `text` under `settings`, as one string (controls compare it
 // to know when to measure again).

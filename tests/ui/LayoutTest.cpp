@@ -111,6 +111,20 @@ TEST_F(MeasureTest, WrappingLabelMeasuresTaller) {
     EXPECT_GT(wrapped.Height, 2 * oneLine.Height);
 }
 
+TEST_F(MeasureTest, LineFeedAndCarriageReturnTogetherMakeOneBreak) {
+    auto height = [](const std::string& text) {
+        ui::TfgLabel label(nullptr);
+        label.Text = text;
+        return label.MeasureSize(TfgMeasuringSpecification::Unspecified, 0, TfgMeasuringSpecification::Unspecified, 0)
+            .Height;
+    };
+    const float twoLines = height("Nolvira\nверсия");
+    EXPECT_GT(twoLines, height("Nolvira"));
+    for (const char* text : {"Nolvira\n\rверсия", "Nolvira\r\nверсия", "Nolvira\rверсия"})
+        EXPECT_FLOAT_EQ(height(text), twoLines) << text;
+    EXPECT_GT(height("Nolvira\n\nверсия"), twoLines);
+}
+
 TEST_F(MeasureTest, MaxLinesCapsTheHeight) {
     ui::TfgLabel label(nullptr);
     label.Text = kLongName;

@@ -46,7 +46,7 @@ void TLabelView::SyncContent() {
     std::string key = TextKey(label_.Text, label_.TextSettings);
     if (key == shown_) return;
     shown_ = std::move(key);
-    gtk_label_set_text(widget_, label_.Text.c_str());
+    gtk_label_set_text(widget_, DisplayText(label_.Text).c_str());
     SetAttributes(widget_, label_.TextSettings);
     ApplyTextLayout(widget_, label_.TextSettings, false);
 }
@@ -82,7 +82,7 @@ void TButtonView::SyncContent() {
     std::string key = TextKey(button_.Text, button_.TextSettings);
     if (key == shown_) return;
     shown_ = std::move(key);
-    gtk_label_set_text(text_, button_.Text.c_str());
+    gtk_label_set_text(text_, DisplayText(button_.Text).c_str());
     gtk_widget_set_visible(GTK_WIDGET(text_), !button_.Text.empty());
     SetAttributes(text_, button_.TextSettings);
 }
@@ -196,7 +196,7 @@ void TCheckBoxView::SyncContent() {
     std::string key = TextKey(box_.Text, box_.TextSettings);
     if (key == shown_) return;
     shown_ = std::move(key);
-    gtk_label_set_text(text_, box_.Text.c_str());
+    gtk_label_set_text(text_, DisplayText(box_.Text).c_str());
     SetAttributes(text_, box_.TextSettings);
 }
 
