@@ -20,6 +20,9 @@ TfgForm::TfgForm(rtl::TComponent* AOwner) : TfgControl(AOwner) { BackgroundColor
 
 TfgForm::~TfgForm() {
     if (Application) Application->FormGone(*this);
+    // Told here, while this is still a form: the control's own notice comes from its base
+    // destructor, where the backend can no longer tell a form from any other control.
+    if (auto* backend = detail::CurrentBackend()) backend->ControlDestroyed(*this);
 }
 
 std::string TfgForm::ClassName() const { return "TfgForm"; }

@@ -171,6 +171,8 @@ TEST_F(FormTest, HideModalFormWithReleaseOnFinishFreesTheFormAfterTheEvent) {
     EXPECT_TRUE(finished);
     EXPECT_EQ(journal, (std::vector<std::string>{"P2.hide", "P2.destroy"}));
     EXPECT_EQ(app->Forms().size(), 1u);
+    // The backend learns that a form went, so it can drop what it built for it.
+    EXPECT_EQ(app->Headless()->Count(ui::TBackendEventKind::ControlDestroyed), 1);
 }
 
 TEST_F(FormTest, HideFormWithoutReleaseKeepsTheForm) {
