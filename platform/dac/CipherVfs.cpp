@@ -17,17 +17,14 @@ namespace dac {
 using namespace cipher;
 
 struct TCipherVfs::Impl {
-    explicit Impl(std::string_view key) : cipher(key) {}
+    Impl(std::string_view key, std::int64_t limit) : cipher(key), inMemoryLimit(limit) {}
     sqlite3_vfs vfs{};
     sqlite3_vfs* root = nullptr;
     TPageCipher cipher;
+    std::int64_t inMemoryLimit;
 };
 
 namespace {
-
-// Files up to this size are deciphered whole into memory from the moment they open (the shipped
-// database is about 3 MB); larger ones page by page as the engine asks.
-constexpr sqlite3_int64 kWholeFileLimit = 64 << 20;
 
 // The main database file: our header, then the file of the default VFS right behind it.
 struct CipherFile {
@@ -125,8 +122,8 @@ bool LooksEnciphered(sqlite3_file* inner, sqlite3_int64 size) {
 }
 
 // Without the in-memory image (no memory, no second descriptor) pages are read one by one.
-void StartImage(CipherFile* f, const char* name) {
-    if (!name || f->size > kWholeFileLimit) return;
+void StartImage(CipherFile* f, const char* name, std::int64_t limit) {
+    if (!name || f->size > limit) return;
     try {
         f->image = new detail::TDecipheredImage(*f->cipher, name, f->size);
     } catch (...) {
@@ -146,7 +143,7 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
     f->cipher = &ImplOf(vfs)->cipher;
     rc = inner->pMethods->xFileSize(inner, &f->size);
     if (rc == SQLITE_OK && !LooksEnciphered(inner, f->size)) rc = SQLITE_NOTADB;
-    if (rc == SQLITE_OK) StartImage(f, name);
+    if (rc == SQLITE_OK) StartImage(f, name, ImplOf(vfs)->inMemoryLimit);
     if (rc != SQLITE_OK) {
         inner->pMethods->xClose(inner);
         f->base.pMethods = nullptr;
@@ -175,8 +172,8 @@ std::atomic<unsigned> nextId{0};
 
 }  // namespace
 
-TCipherVfs::TCipherVfs(std::string_view databaseKey)
-    : name_("nolvira-cipher-" + std::to_string(++nextId)), impl_(std::make_unique<Impl>(databaseKey)) {
+TCipherVfs::TCipherVfs(std::string_view databaseKey, std::int64_t inMemoryLimit)
+    : name_("nolvira-cipher-" + std::to_string(++nextId)), impl_(std::make_unique<Impl>(databaseKey, inMemoryLimit)) {
     sqlite3_initialize();
     impl_->root = sqlite3_vfs_find(nullptr);
     if (!impl_->root) throw EDatabaseError("The database engine has no default file system");

@@ -1,6 +1,7 @@
 #pragma once
 // A VFS shim over the engine's default VFS that reads the main database file through the page
 // cipher. One instance per connection, registered under a name of its own while it lives.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,7 +12,9 @@ class TPageCipher;
 
 class TCipherVfs {
 public:
-    explicit TCipherVfs(std::string_view databaseKey);
+    // Files up to `inMemoryLimit` bytes are deciphered whole into memory while they are open
+    // (the shipped database is about 3 MB); larger ones page by page as the engine asks.
+    explicit TCipherVfs(std::string_view databaseKey, std::int64_t inMemoryLimit = std::int64_t{64} << 20);
     ~TCipherVfs();  // unregisters; every connection using it must be closed first
     TCipherVfs(const TCipherVfs&) = delete;
     TCipherVfs& operator=(const TCipherVfs&) = delete;
