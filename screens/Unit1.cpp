@@ -76,14 +76,12 @@ void TForm1::PublishHandlers() {
     Publish("fgButton4Tap", &TForm1::fgButton4Tap);
     Publish("fgButton6Tap", &TForm1::fgButton6Tap);
     Publish("run_calc", &TForm1::run_calc);
-#ifdef NOLVIRA_SECTION_BUILDERS
     Publish("A_birs0Execute", &TForm1::A_birs0Execute);
     Publish("A_birs1Execute", &TForm1::A_birs1Execute);
     Publish("A_birs2Execute", &TForm1::A_birs2Execute);
     Publish("A_birs3Execute", &TForm1::A_birs3Execute);
     Publish("A_birs4Execute", &TForm1::A_birs4Execute);
     Publish("A_birs5Execute", &TForm1::A_birs5Execute);
-#endif
 }
 
 void TForm1::Loaded() {

@@ -335,7 +335,8 @@ TEST_F(MainScreenTest, EveryHandlerIsPublished) {
           "fgCollectionView1BindItem", "fgImage1Tap", "fgButton2Tap", "fgButton1Tap", "fgButton5Tap", "fgButton8Tap",
           "fgListMenu1Items1Tap", "fgListMenu1Items2Tap", "fgListMenu1Items5Tap", "fgListMenu1Items3Tap",
           "fgListMenu1Items4Tap", "fgImage3Tap", "fgCheckBox1Changed", "fgCollectionView2GetItemCount",
-          "fgCollectionView2BindItem", "fgButton4Tap", "fgButton6Tap", "run_calc"})
+          "fgCollectionView2BindItem", "fgButton4Tap", "fgButton6Tap", "run_calc", "A_birs0Execute",
+          "A_birs1Execute", "A_birs2Execute", "A_birs3Execute", "A_birs4Execute", "A_birs5Execute"})
         EXPECT_TRUE(Main().Methods().Contains(name)) << name;
     for (const char* name : {"fgFormCreate", "fgFormDestroy", "fgFormShow", "fgNavigationBar1NavigationIconTap",
                              "fgButton1Tap", "Edit1Changing", "fgCollectionView1GetItemCount",
