@@ -40,6 +40,11 @@ int main() {
         application.Initialize();
         screens::CreateStartupForms(application);
         application.Run();
+        // The reason, logged above, is a form or module of the start-up that could not be made.
+        if (application.LaunchFailed()) {
+            std::fprintf(stderr, "Nolvira could not start (see the error above).\n");
+            return 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Nolvira could not start: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Log.h"
 #include "platform/rtl/Threads.h"
 #include "platform/ui/Assets.h"
 #include "platform/ui/Events.h"
@@ -74,8 +75,16 @@ void TfgApplication::FinishLaunching() {
     auto recorded = std::move(recorded_);
     recorded_.clear();
     Dispatch("launching", [&] {
-        // Not a structured binding: clang 14 cannot capture one in a lambda.
-        for (auto& entry : recorded) Dispatch("creating a form", [&] { CreateNow(entry.first, entry.second); });
+        // The start-up order is fixed and each component may rely on those made before it, so
+        // the first one that cannot be made ends the launch: its failure is logged, the rest are
+        // not made, and the application terminates instead of running without it.
+        for (auto& entry : recorded) {
+            if (Dispatch("creating a form", [&] { CreateNow(entry.first, entry.second); })) continue;
+            launchFailed_ = true;
+            rtl::Log("The start stops here: a form or module of the start-up could not be created");
+            Terminate();
+            return;
+        }
     });
 }
 

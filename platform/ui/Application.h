@@ -54,8 +54,11 @@ public:
 
     // ---- the backend's and the tests' side
     // Creates the recorded forms (once); the backend's loop calls it when it has started.
+    // The first recorded one that fails ends the launch and terminates the application.
     void FinishLaunching();
     bool Launched() const { return launched_; }
+    // Whether a recorded form or module could not be made at launch.
+    bool LaunchFailed() const { return launchFailed_; }
     // Runs what is queued for the main thread, then lays out; returns how many procedures ran.
     int ProcessMainThreadQueue();
     // Headless loop steps: ProcessEvents drains the queue until it is empty (a bounded number of
@@ -92,6 +95,7 @@ private:
     std::vector<std::pair<std::function<rtl::TComponent*()>, std::function<void()>>> recorded_;
     std::vector<TfgForm*> shown_;
     bool launched_ = false;
+    bool launchFailed_ = false;
     bool initialized_ = false;
     bool committing_ = false;
     TSizeF windowSize_{375, 667};

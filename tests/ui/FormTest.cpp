@@ -261,7 +261,7 @@ TEST_F(FormTest, FaultsInSpecialEntriesNameTheirControl) {
     }
 }
 
-TEST_F(FormTest, LaunchGoesOnWhenOneFormFails) {
+TEST_F(FormTest, LaunchStopsAtTheFirstFormThatFails) {
     rtl::Resources::Remove("TProbe1");
     TProbe1* p1 = nullptr;
     TProbe2* p2 = nullptr;
@@ -271,8 +271,9 @@ TEST_F(FormTest, LaunchGoesOnWhenOneFormFails) {
     app->FinishLaunching();
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(p1, nullptr);
-    ASSERT_NE(p2, nullptr);
-    EXPECT_TRUE(p2->IsShown());
+    EXPECT_EQ(p2, nullptr);  // made after the failed one, it might rely on it
+    EXPECT_TRUE(app->LaunchFailed());
+    EXPECT_TRUE(app->ShownForms().empty());
     EXPECT_NE(log.find("TProbe1"), std::string::npos) << log;
 }
 
