@@ -16,6 +16,8 @@ inline void SetStatement(dac::TLiteQuery& query, std::initializer_list<std::stri
     for (std::string_view line : lines) query.SQL().Add(std::string(line));
 }
 
+inline void SetStatement(dac::TLiteQuery& query, std::string_view line) { SetStatement(query, {line}); }
+
 // Gives `query` the one-line statement `line` and opens it on its first row.
 inline void OpenStatement(dac::TLiteQuery& query, std::string_view line) {
     SetStatement(query, {line});

@@ -4,6 +4,7 @@
 // first finding, numbered by the check-wide counter bi_num and named from birs_opisanie; only
 // the first row of each look-up is used; a closing piece ends the section even when nothing was
 // found. Each section has its own closing piece, blank for blank.
+#include "data/SharedQuery.h"
 #include "data/Unit2_DT_Criteria.h"
 
 #include <cctype>
@@ -20,13 +21,9 @@ namespace criteria {
 
 namespace {
 
-TDataModule2& Module() { return *DataModule2; }
+using shared::SetStatement;
 
-// Replaces the statement of `query` by `lines`.
-void SetStatement(TLiteQuery& query, std::initializer_list<std::string_view> lines) {
-    query.SQL().Clear();
-    for (std::string_view line : lines) query.SQL().Add(std::string(line));
-}
+TDataModule2& Module() { return *DataModule2; }
 
 std::string Column(TLiteQuery& query, int index) { return query.Fields(index).AsString(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "data/SharedQuery.h"
 #include "data/Unit2_DT.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Threads.h"
@@ -15,6 +16,8 @@
 #include "screens/Unit3.h"
 
 namespace {
+
+using shared::SetStatement;
 
 using dac::TLiteQuery;
 
@@ -30,12 +33,6 @@ const char* const kHtml2 =
 const char* const kProgressBody =
     " <div class=\"box\">Идет расчет.... <br>Это может занять некоторое время...<br>Этап 1, взаимодействие по "
     "инструкции</div></div> </body></html>";
-
-void SetStatement(TLiteQuery& query, const std::string& line) {
-    query.Close();
-    query.SQL().Clear();
-    query.SQL().Add(line);
-}
 
 // The report head: the page frame and the centred title in font size h1.
 std::string ReportHead(int h1) {

@@ -1,3 +1,4 @@
+#include "data/SharedQuery.h"
 #include "screens/Unit3.h"
 
 #include <atomic>
@@ -11,16 +12,12 @@ TForm3* Form3 = nullptr;
 
 namespace {
 
+using shared::SetStatement;
+
 std::atomic<int> searchesRunning{0};
 
 constexpr std::int64_t kQuietMilliseconds = 400;
 constexpr std::size_t kShortestSearch = 3;  // UTF-16 code units
-
-void SetStatement(dac::TLiteQuery& query, const std::string& line) {
-    query.Close();
-    query.SQL().Clear();
-    query.SQL().Add(line);
-}
 
 }  // namespace
 
