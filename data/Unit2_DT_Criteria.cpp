@@ -4,7 +4,6 @@
 // first finding, numbered by the check-wide counter bi_num and named from birs_opisanie; only
 // the first row of each look-up is used; a closing piece ends the section even when nothing was
 // found. Each section has its own closing piece, blank for blank.
-#include "data/SharedQuery.h"
 #include "data/Unit2_DT_Criteria.h"
 
 #include <cctype>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "data/SharedQuery.h"
 #include "data/Unit2_DT.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"

@@ -1,9 +1,9 @@
-#include "data/SharedQuery.h"
 #include "screens/Unit3.h"
 
 #include <atomic>
 #include <mutex>
 
+#include "data/SharedQuery.h"
 #include "data/Unit2_DT.h"
 #include "platform/rtl/Text.h"
 #include "screens/Unit1.h"
