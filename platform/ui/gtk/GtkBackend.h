@@ -51,7 +51,8 @@ public:
     // Asks for the window to be painted again (the next frame shows every change so far).
     void Redraw();
     // Where the point `local` of `control` (points from its top-left corner) lies in the
-    // coordinates of the native window; nullopt while the control is not on screen.
+    // coordinates of the native window, as the last painted frame placed it; nullopt while the
+    // control is not on screen.
     std::optional<TPointF> WindowPoint(const TfgControl& control, TPointF local) const;
     // The X11 id of the window (0 on other display servers, or before the window exists).
     unsigned long NativeWindowId() const;

@@ -250,6 +250,7 @@ TEST_F(GtkBackendTest, ScrollTopBringsTheWebPageBackToItsTop) {
         if (!picture(back)) return;
         backDiff = DifferentPixels(top, back);
         if (!scrollDown()) return;
+        driver.Pause(std::chrono::milliseconds(1500));  // the wheel's scrolling comes to rest
         driver.OnMain([&] {
             form->fgWebBrowser1->ScrollTop(true);
             return true;

@@ -114,6 +114,8 @@ public:
     bool Click(unsigned long window, const std::function<const ui::TfgControl*()>& find,
                std::optional<ui::TPointF> at = std::nullopt) {
         std::optional<ui::TPointF> point;
+        // Widgets get their places when a frame is laid out: ask only after one.
+        if (!WaitForPaint()) return false;
         if (!WaitFor("the control to be on screen", [&] {
                 const ui::TfgControl* control = find();
                 if (!control) return false;
