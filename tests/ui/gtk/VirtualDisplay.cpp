@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,19 +27,15 @@ std::vector<char*> Arguments(const std::vector<std::string>& argv) {
     return args;
 }
 
-// Starts `argv` with its standard output (and error, when `withErrors`) into `outFd`, and the
-// descriptor `keepFd` left open in the child; returns the child's pid or -1 with errno.
-pid_t Spawn(const std::vector<std::string>& argv, int outFd, bool withErrors, int keepFd) {
+// Starts `argv` with its standard output (and error, when `withErrors`) into `outFd`; returns
+// the child's pid or -1 with errno.
+pid_t Spawn(const std::vector<std::string>& argv, int outFd, bool withErrors) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     posix_spawn_file_actions_adddup2(&actions, devNull, 0);
     posix_spawn_file_actions_adddup2(&actions, outFd >= 0 ? outFd : devNull, 1);
     posix_spawn_file_actions_adddup2(&actions, withErrors && outFd >= 0 ? outFd : devNull, 2);
-    if (keepFd >= 0) {
-        // Clear close-on-exec for it in the child only: dup it onto itself through a spare slot.
-        posix_spawn_file_actions_adddup2(&actions, keepFd, keepFd + 100);
-    }
     std::vector<char*> args = Arguments(argv);
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -48,6 +45,28 @@ pid_t Spawn(const std::vector<std::string>& argv, int outFd, bool withErrors, in
         errno = error;
         return -1;
     }
+    return pid;
+}
+
+// Starts the server `argv` with the descriptor `keepFd` open in it. The server ends with this
+// process, even when a test crashes before the display's destructor runs.
+pid_t StartServer(const std::vector<std::string>& argv, int keepFd) {
+    std::vector<char*> args = Arguments(argv);
+    const pid_t parent = getpid();
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only calls that are safe after fork until exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+        fcntl(keepFd, F_SETFD, fcntl(keepFd, F_GETFD) & ~FD_CLOEXEC);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (devNull >= 0) close(devNull);
     return pid;
 }
 
@@ -105,9 +124,9 @@ TVirtualDisplay::TVirtualDisplay() {
         reason_ = std::string("no virtual display: pipe failed: ") + std::strerror(errno);
         return;
     }
-    const std::string fd = std::to_string(fds[1] + 100);
-    pid_ = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "800x900x24", "-nolisten", "tcp", "-noreset"}, -1, false,
-                 fds[1]);
+    pid_ = StartServer(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x900x24", "-nolisten", "tcp", "-noreset"},
+        fds[1]);
     close(fds[1]);
     if (pid_ < 0) {
         reason_ = std::string("no virtual display: Xvfb did not start: ") + std::strerror(errno);
@@ -140,7 +159,7 @@ TToolResult RunTool(const std::vector<std::string>& argv, std::chrono::seconds t
     TToolResult result;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return result;
-    const pid_t pid = Spawn(argv, fds[1], true, -1);
+    const pid_t pid = Spawn(argv, fds[1], true);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
