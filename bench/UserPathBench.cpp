@@ -1,0 +1,129 @@
+// The user's path through the application, headless, on the shipped reference database:
+//   - from the application object to the main screen shown (every form of the start-up read from
+//     its stored layout, laid out and measured);
+//   - the first use of the database: the data module writes its 3 MB copy to the documents
+//     folder and opens it, against the same file written plain and opened without the cipher.
+//     The two run by turns, so that a drifting machine treats both alike; the counters give the
+//     medians and the median of the per-pair ratios;
+//   - the tap on "Рассчитать" to the report loaded in the web view, for the four example drugs:
+//     the working list built, the check on its worker, the report handed to the main thread.
+//     The wait ends when the report arrives, not on a polling interval.
+// The start of the real program with its window: scripts/bench-startup.sh.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BenchRun.h"
+#include "platform/dac/BuildKey.h"
+#include "platform/dac/PageCipher.h"
+#include "platform/rtl/Resources.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_StartToFirstScreen(benchmark::State& state) {
+    bench::TDocuments documents;
+    { bench::TAppRun warm; }  // the asset catalogue is read once per process
+    for (auto _ : state) {
+        auto run = std::make_unique<bench::TAppRun>();
+        if (run->App().TopForm() != Form1) state.SkipWithError("the main screen is not on top");
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+}
+
+const std::vector<unsigned char>& Shipped() {
+    static const std::vector<unsigned char> bytes = [] {
+        auto b = rtl::Resources::Find("NVB_base");
+        return std::vector<unsigned char>(b.begin(), b.end());
+    }();
+    return bytes;
+}
+
+const std::vector<unsigned char>& ShippedPlain() {
+    static const std::vector<unsigned char> bytes = dac::DecipherDatabase(Shipped(), dac::BuildDatabaseKey());
+    return bytes;
+}
+
+// A data module's first use: the copy written, the connection opened, a script run.
+double FirstUseMilliseconds(bool enciphered) {
+    rtl::Resources::Install("NVB_base", enciphered ? Shipped() : ShippedPlain());
+    auto dm = std::make_unique<TDataModule2>(nullptr);
+    if (!enciphered) {
+        dm->LiteConnection1->BeforeConnect = [&dm](rtl::TComponent* sender) {
+            dm->LiteConnection1BeforeConnect(sender);
+            dm->LiteConnection1->EncryptionKey("");  // the same copy, read as a plain file
+        };
+    }
+    const auto start = Clock::now();
+    {
+        std::lock_guard lock(dm->DatabaseLock());
+        dm->LiteScript1->Execute();
+        // The first statement on the register, as the first search makes it.
+        dac::TLiteQuery& q = *dm->LQfree2;
+        q.SQL().Add("SELECT count(*) FROM grls_main3 WHERE up_case_torg_mnn LIKE 'АМИ%'");
+        q.Open();
+        benchmark::DoNotOptimize(q.Fields(0).AsInteger());
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_FirstUseEncipheredAgainstPlain(benchmark::State& state) {
+    bench::TDocuments documents;
+    std::vector<double> plain, enciphered, ratio;
+    for (auto _ : state) {
+        const bool plainFirst = plain.size() % 2 == 0;
+        const double a = FirstUseMilliseconds(!plainFirst);
+        const double b = FirstUseMilliseconds(plainFirst);
+        plain.push_back(plainFirst ? a : b);
+        enciphered.push_back(plainFirst ? b : a);
+        ratio.push_back(enciphered.back() / plain.back());
+    }
+    state.counters["plain_ms"] = Median(plain);
+    state.counters["enciphered_ms"] = Median(enciphered);
+    state.counters["ratio"] = Median(ratio);
+    state.counters["db_bytes"] = static_cast<double>(Shipped().size());
+    rtl::Resources::Install("NVB_base", Shipped());
+}
+
+bool ReportShown() {
+    const std::string& html = Form1->TMSText1;
+    return html.size() > 16 && html.compare(html.size() - 16, 16, " </body> </html>") == 0;
+}
+
+void BM_TapToReportShown(benchmark::State& state) {
+    bench::TDocuments documents;
+    bench::TAppRun run;
+    Form1->fgButton2->PerformTap();  // "Очистить": the four example drugs
+    if (!run.CalculateAndWait()) state.SkipWithError("no report");  // the copy written, connected
+    for (auto _ : state) {
+        state.PauseTiming();
+        Form1->fgButton5->PerformTap();  // "Изменить"
+        run.App().ProcessEvents();
+        run.App().Headless()->Clear();
+        state.ResumeTiming();
+        Form1->fgButton1->PerformTap();
+        if (!run.App().ProcessUntil(ReportShown, std::chrono::seconds(60))) state.SkipWithError("no report");
+    }
+    state.counters["working_list"] = DataModule2->strf1_1Groop->Count();
+}
+
+BENCHMARK(BM_StartToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstUseEncipheredAgainstPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
+BENCHMARK(BM_TapToReportShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
