@@ -1,5 +1,6 @@
 // Reads of an enciphered database file through the page cipher's file layer, at any offset and
-// length, on an intact file and on one with damaged bytes. Every read gives exactly the plain
+// length, on an intact file and on one with damaged bytes, both ways the layer reads: the file
+// deciphered whole in memory (by helper threads for a larger file) and page by page. Every read gives exactly the plain
 // bytes of the database (the reserved tail of each page zeroed, zeros past the end with a short
 // read), or, when it touches a damaged page, the engine's "not a database" (page 1) or
 // "corrupt" code for the first damaged page it reaches; a damaged header fails the open.
@@ -40,7 +41,7 @@ std::string Database(int rows) {
 }
 
 struct Fixture {
-    explicit Fixture(int rows) : vfs(kKey) {
+    explicit Fixture(int rows) : inMemory(kKey), paged(kKey, 0) {
         plain = packer::BuildPlainDatabase(Database(rows));
         enciphered = packer::EncipherImage(plain, kKey);
         // What a read hands the engine: the plain page with its reserved tail zeroed.
@@ -54,8 +55,9 @@ struct Fixture {
         Put(0, enciphered.data(), enciphered.size());
         // The engine's file names end with two NULs (room for URI parameters it may look for).
         name = path + std::string(4, '\0');
-        engine = sqlite3_vfs_find(vfs.Name());
-        FUZZ_CHECK(engine != nullptr, "the cipher's file layer is not registered");
+        engines[0] = sqlite3_vfs_find(inMemory.Name());
+        engines[1] = sqlite3_vfs_find(paged.Name());
+        FUZZ_CHECK(engines[0] && engines[1], "the cipher's file layer is not registered");
     }
     ~Fixture() {
         close(fd);
@@ -67,8 +69,9 @@ struct Fixture {
                    "cannot write the scratch file");
     }
 
-    dac::TCipherVfs vfs;
-    sqlite3_vfs* engine = nullptr;
+    dac::TCipherVfs inMemory;
+    dac::TCipherVfs paged;
+    sqlite3_vfs* engines[2] = {nullptr, nullptr};
     std::vector<unsigned char> plain, enciphered, expected;
     std::string path, name;
     int fd = -1;
@@ -135,29 +138,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } restore{f, damaged};
 
-    std::vector<unsigned char> storage(static_cast<std::size_t>(f.engine->szOsFile));
-    auto* handle = reinterpret_cast<sqlite3_file*>(storage.data());
-    int outFlags = 0;
-    const int rc = f.engine->xOpen(f.engine, f.name.c_str(), handle,
-                                   SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &outFlags);
-    if (HeaderDamaged(damaged)) {
-        FUZZ_CHECK(rc != SQLITE_OK, "a file with a damaged header opened");
-        FUZZ_CHECK(handle->pMethods == nullptr, "a failed open left methods to call");
-        return 0;
+    // Both ways of reading, each through a file handle of its own.
+    sqlite3_file* handles[2] = {nullptr, nullptr};
+    std::vector<unsigned char> storage[2];
+    for (int way = 0; way < 2; ++way) {
+        sqlite3_vfs* engine = f.engines[way];
+        storage[way].assign(static_cast<std::size_t>(engine->szOsFile), 0);
+        auto* handle = reinterpret_cast<sqlite3_file*>(storage[way].data());
+        int outFlags = 0;
+        const int rc = engine->xOpen(engine, f.name.c_str(), handle, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &outFlags);
+        if (HeaderDamaged(damaged)) {
+            FUZZ_CHECK(rc != SQLITE_OK, "a file with a damaged header opened");
+            FUZZ_CHECK(handle->pMethods == nullptr, "a failed open left methods to call");
+            continue;
+        }
+        FUZZ_CHECK(rc == SQLITE_OK, "a file with an intact header did not open");
+        handles[way] = handle;
     }
-    FUZZ_CHECK(rc == SQLITE_OK, "a file with an intact header did not open");
+    if (HeaderDamaged(damaged)) return 0;
 
     const auto fileSize = static_cast<std::int64_t>(file.size());
     while (in.remaining_bytes() > 0) {
         const std::int64_t offset = in.ConsumeIntegralInRange<std::int64_t>(0, fileSize + 2 * kPageSize);
         const int amount = in.ConsumeIntegralInRange<int>(1, 3 * kPageSize);
-        std::vector<unsigned char> got(static_cast<std::size_t>(amount), 0xA5), want;
-        const int readRc = handle->pMethods->xRead(handle, got.data(), amount, offset);
+        std::vector<unsigned char> want;
         const int wantRc = ExpectedRead(f, damagedPages, offset, amount, want);
-        FUZZ_CHECK(readRc == wantRc, "the read's result code is not the expected one");
-        if (readRc == SQLITE_OK || readRc == SQLITE_IOERR_SHORT_READ)
-            FUZZ_CHECK(got == want, "the read gave other bytes than the plain database");
+        for (sqlite3_file* handle : handles) {
+            std::vector<unsigned char> got(static_cast<std::size_t>(amount), 0xA5);
+            const int readRc = handle->pMethods->xRead(handle, got.data(), amount, offset);
+            FUZZ_CHECK(readRc == wantRc, "the read's result code is not the expected one");
+            if (readRc == SQLITE_OK || readRc == SQLITE_IOERR_SHORT_READ)
+                FUZZ_CHECK(got == want, "the read gave other bytes than the plain database");
+        }
     }
-    handle->pMethods->xClose(handle);
+    for (sqlite3_file* handle : handles) handle->pMethods->xClose(handle);
     return 0;
 }

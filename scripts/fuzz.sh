@@ -2,26 +2,30 @@
 # Builds the fuzz targets (preset "fuzz": clang, libFuzzer, AddressSanitizer + UBSan) and runs
 # each on its committed seed corpus.
 #
-# Usage: scripts/fuzz.sh [--runs N | --time SECONDS] [--no-build] [target...]
-#   default: --runs 20000 for every target (the brief run CI makes)
+# Usage: scripts/fuzz.sh [--runs N] [--time SECONDS] [--no-build] [target...]
+#   default: --runs 20000 for every target; with --time a target also stops after that long
 #   e.g. scripts/fuzz.sh --runs 1000000 page_cipher_fuzzer
 #
 # New inputs go to build/fuzz/work/<target>/ (the committed seeds are only read), findings to
 # build/fuzz/findings/<target>/. The script fails on the first target that reports a finding.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-limit=(-runs=20000)
+runs=20000
+seconds=
 build=1
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --runs) limit=(-runs="$2"); shift 2 ;;
-    --time) limit=(-max_total_time="$2"); shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --time) seconds="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
     -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
+
+limit=(-runs="$runs")
+[ -n "$seconds" ] && limit+=(-max_total_time="$seconds")
 
 if [ "$build" = 1 ]; then
   "$root/scripts/setup.sh" fuzz
