@@ -7,21 +7,17 @@
 # Usage: scripts/ci-sanitizers.sh [asan|tsan]...   (default: both)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 runs=("$@")
 [ ${#runs[@]} -eq 0 ] && runs=(asan tsan)
 
 for run in "${runs[@]}"; do
   "$root/scripts/setup.sh" "$run"
   case "$run" in
-    asan)
-      ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
-      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        ctest --preset asan -LE gui
-      ;;
-    tsan)
-      TSAN_OPTIONS="suppressions=$root/scripts/sanitizers/tsan.supp:second_deadlock_stack=1:halt_on_error=0" \
-        ctest --preset tsan -LE gui
-      ;;
+    # The sanitizers' options (leaks, the suppressions of uninstrumented libraries) are the
+    # test presets' environment, so that a plain "ctest --preset asan" runs alike.
+    asan) ctest --preset asan -LE gui ;;
+    tsan) ctest --preset tsan -LE gui ;;
     *)
       echo "unknown sanitizer run '$run' (asan or tsan)" >&2
       exit 2
