@@ -68,7 +68,7 @@ public:
     float Height() const { return frame_.Height; }
 
     // The size the control needs for its content under the given constraints (values for a
-    // dimension whose specification is Unspecified are ignored). Labels, buttons, edits and
+    // dimension measured as Unspecified are ignored). Labels, buttons, edits and
     // check boxes measure their text; other controls answer their frame's size.
     virtual TSizeF MeasureSize(TfgMeasuringSpecification AWidthSpec, float AWidth,
                                TfgMeasuringSpecification AHeightSpec, float AHeight);
